@@ -1,7 +1,6 @@
 // The program's compiled-in resources, through IResourceLibrary.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "platform/base/iresource.h"
@@ -83,9 +82,12 @@ TEST(ProgramResources, EachIconIsAThirtyTwoPixelSvgDocument) {
     std::string svg = library().loadIcon(id).str();
     ASSERT_FALSE(svg.empty());
     EXPECT_TRUE(svg.rfind("<svg", 0) == 0 || svg.rfind("<?xml", 0) == 0);
-    EXPECT_TRUE(std::regex_search(svg, std::regex(R"(viewBox="0 0 32 32")")));
-    EXPECT_TRUE(std::regex_search(svg, std::regex(R"(width="32")")));
-    EXPECT_TRUE(std::regex_search(svg, std::regex(R"(height="32")")));
+    const std::size_t tag = svg.find("<svg");
+    ASSERT_NE(tag, std::string::npos);
+    const std::string openingTag = svg.substr(tag, svg.find('>', tag) - tag);
+    for (const char* attribute : {R"(viewBox="0 0 32 32")", R"( width="32")", R"( height="32")"}) {
+      EXPECT_NE(openingTag.find(attribute), std::string::npos) << attribute;
+    }
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
   }
 }
