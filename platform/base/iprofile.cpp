@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -294,7 +295,25 @@ std::string IProfile::serialize(const std::vector<Section>& sections) const {
 }
 
 void IProfile::save(const std::vector<Section>& sections) const {
-  const std::string& path = fileName_.str();
+  // A profile that is a symbolic link is replaced where the link points, so
+  // that the link stays a link.
+  std::string path = fileName_.str();
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      path = resolved;
+      std::free(resolved);
+    } else {
+      // A link to a file that does not exist yet: the file is made where
+      // the link points.
+      std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 4096), '\0');
+      ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+      if (n > 0) {
+        target.resize(static_cast<std::size_t>(n));
+        path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
+      }
+    }
+  }
   const std::string text = serialize(sections);
   const IString failure = "The profile file " + fileName_ + " cannot be written";
 

@@ -10,13 +10,13 @@ IResourceLibrary& IResourceLibrary::install(const IResourceTable& table) {
     throw IInvalidParameter(IString("The resource library holds ") + kind + " " + IString(id) + " already.");
   };
   // Check everything first, so that a refused table adds nothing.
-  std::map<ULONG, std::string_view> strings = strings_;
+  std::map<ULONG, IString> strings = strings_;
   for (const auto& s : table.strings) {
-    if (!strings.emplace(s.id, s.text).second) refuse("string", s.id);
+    if (!strings.emplace(s.id, IString(s.text)).second) refuse("string", s.id);
   }
-  std::map<ULONG, std::string_view> icons = icons_;
+  std::map<ULONG, IString> icons = icons_;
   for (const auto& i : table.icons) {
-    if (!icons.emplace(i.id, i.svg).second) refuse("icon", i.id);
+    if (!icons.emplace(i.id, IString(i.svg)).second) refuse("icon", i.id);
   }
   std::map<ULONG, IMenuResource> menus = menus_;
   for (const auto& m : table.menus) {
@@ -31,13 +31,13 @@ IResourceLibrary& IResourceLibrary::install(const IResourceTable& table) {
 IString IResourceLibrary::loadString(ULONG id) const {
   auto found = strings_.find(id);
   if (found == strings_.end()) throw IInvalidRequest("The resources hold no string " + IString(id) + ".", id);
-  return IString(found->second);
+  return found->second;
 }
 
 IString IResourceLibrary::loadIcon(ULONG id) const {
   auto found = icons_.find(id);
   if (found == icons_.end()) throw IInvalidRequest("The resources hold no icon " + IString(id) + ".", id);
-  return IString(found->second);
+  return found->second;
 }
 
 IMenuResource IResourceLibrary::loadMenu(ULONG id) const {

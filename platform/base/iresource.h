@@ -33,8 +33,7 @@ struct IMenuResource {
   std::vector<IMenuItem> items;
 };
 
-// The tables that install() takes. The views must stay valid for the life of
-// the program (they point to compiled-in data).
+// The tables that install() takes; the library keeps copies of their texts.
 struct IResourceTable {
   struct Text {
     ULONG id;
@@ -75,8 +74,8 @@ public:
   bool hasMenu(ULONG id) const { return menus_.count(id) != 0; }
 
 private:
-  std::map<ULONG, std::string_view> strings_;
-  std::map<ULONG, std::string_view> icons_;
+  std::map<ULONG, IString> strings_;
+  std::map<ULONG, IString> icons_;
   std::map<ULONG, IMenuResource> menus_;
 };
 

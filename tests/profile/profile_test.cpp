@@ -252,4 +252,18 @@ TEST_F(ProfileTest, KeepsPermissionsOfAnExistingFile) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(ProfileTest, ProfileThatIsASymbolicLinkIsWrittenThroughTheLink) {
+  const fs::path real = dir / "real.ini";
+  fs::create_symlink(real.filename(), file);
+  IProfile profile(file.c_str());
+  profile.setDefaultApplicationName("kelmsort");
+  profile.addOrReplaceElementWithKey("toolbar", 124);
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(contents(), "[kelmsort]\ntoolbar=7C000000\n");
+  EXPECT_EQ(fs::file_size(real), contents().size());
+  profile.addOrReplaceElementWithKey("toolbar", 125);  // now the link's file exists
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(contents(), "[kelmsort]\ntoolbar=7D000000\n");
+}
+
 }  // namespace
