@@ -58,6 +58,11 @@ public:
 private:
   struct Reading;  // the bounds-checked view of the buffer and its indexes
 
+  // The name of the module record at `offset` of the reading.
+  IString nameOfModule(ULONG offset) const;
+  // Replaces the elements of lines by those of scratchLines, which it empties.
+  void publishScratchLines();
+
   ProcTokBag procs_;
   LineList lines_;
   ProcTokBag scratchProcs_;

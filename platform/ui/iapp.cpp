@@ -1,0 +1,55 @@
+#include "platform/ui/iapp.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/ui/private/qtconv.h"
+
+namespace {
+int gArgc = 1;
+char gName[] = "kelmsort";
+char* gArgv[] = {gName, nullptr};
+}  // namespace
+
+ICurrentApplication& IApplication::current() {
+  static ICurrentApplication application;
+  return application;
+}
+
+ICurrentApplication& ICurrentApplication::initialize(int& argc, char** argv) {
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  return IApplication::current();
+}
+
+ICurrentApplication& ICurrentApplication::initialize() { return initialize(gArgc, gArgv); }
+
+bool ICurrentApplication::isInitialized() { return QCoreApplication::instance() != nullptr; }
+
+ICurrentApplication& ICurrentApplication::run() {
+  if (!QCoreApplication::instance()) throw IInvalidRequest("The application has not been initialized.");
+  QApplication::exec();
+  return *this;
+}
+
+ICurrentApplication& ICurrentApplication::exit(int code) {
+  QCoreApplication::exit(code);
+  return *this;
+}
+
+ICurrentApplication& ICurrentApplication::processEvents() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  return *this;
+}
+
+ICurrentApplication& ICurrentApplication::setExceptionReporter(ExceptionReporter reporter) {
+  reporter_ = std::move(reporter);
+  return *this;
+}
+
+void ICurrentApplication::reportException(const IException& exception) {
+  if (reporter_) {
+    reporter_(exception);
+    return;
+  }
+  QMessageBox::critical(nullptr, QStringLiteral("kelmsort"), iui::toQString(exception.text()));
+}
