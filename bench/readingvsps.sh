@@ -15,8 +15,8 @@ command -v pstree >/dev/null || { echo "pstree is missing (package psmisc)" >&2;
 sleepers=()
 cleanup() {
   if [ ${#sleepers[@]} -gt 0 ]; then
-    kill -KILL "${sleepers[@]}" 2>/dev/null || true
-    wait 2>/dev/null || true
+    # The shell's notices of killed jobs go to the discarded stream too.
+    { kill -KILL "${sleepers[@]}" || true; wait || true; } 2>/dev/null
     sleepers=()
   fi
 }

@@ -6,13 +6,17 @@
 #include <semaphore.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "platform/os/lastreading.h"
+#include "snapshot/dosq.h"
+#include "snapshot/reportformat.h"
 #include "tests/procread/helpers.h"
 
 using namespace procreadtest;
@@ -129,6 +133,82 @@ TEST_F(HostReading, AReadingThatDoesNotFitReportsOverflowAndChangesNothingRememb
   EXPECT_EQ(hostQuerySysState(small.data(), static_cast<ULONG>(small.size())), ERROR_BUFFER_OVERFLOW);
   EXPECT_FALSE(lastreading::startTimeOf(parent));
   EXPECT_EQ(hostQuerySysState(nullptr, 64000), ERROR_INVALID_PARAMETER);
+}
+
+std::vector<std::string> linesOf(const SysStateSnapshot& s) {
+  std::vector<std::string> out;
+  for (const IString& line : s.lines()) out.push_back(line.str());
+  return out;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The line after `label`'s line, or "" when there is none.
+std::string lineAfter(const std::vector<std::string>& lines, const std::string& label) {
+  auto it = std::find(lines.begin(), lines.end(), label);
+  return it == lines.end() || it + 1 == lines.end() ? "" : *(it + 1);
+}
+
+TEST_F(HostReading, TheSnapshotShowsTheHelpersAsTheProgramDoes) {
+  SysStateSnapshot snapshot;
+  ASSERT_TRUE(snapshot.isValid());
+  const int parent = group_->pidOf("parent"), threads = group_->pidOf("threads"), ipc = group_->pidOf("ipc"),
+            grandchild = group_->pidOf("sleep");
+  const std::string exe = realPath(PROCREAD_HELPER);
+  std::map<ULONG, ULONG> parentOf;
+  for (const ProcTok& t : snapshot.procs()) {
+    if (t.pid() == ULONG(parent) || t.pid() == ULONG(threads) || t.pid() == ULONG(ipc) || t.pid() == ULONG(grandchild)) {
+      EXPECT_EQ(t.name().str(), exe) << t.pid();
+      parentOf[t.pid()] = t.ppid();
+    }
+  }
+  EXPECT_EQ(parentOf[parent], ULONG(getpid()));
+  EXPECT_EQ(parentOf[threads], ULONG(parent));
+  EXPECT_EQ(parentOf[ipc], ULONG(parent));
+  EXPECT_EQ(parentOf[grandchild], ULONG(ipc));
+  // Below the parents in the bag: the children under their parent's key.
+  std::vector<ULONG> children;
+  for (const ProcTok& t : snapshot.procs().withKey(parent)) children.push_back(t.pid());
+  EXPECT_EQ(children, (std::vector<ULONG>{ULONG(threads), ULONG(ipc)}));
+
+  snapshot.fillProcessSection(threads);
+  auto lines = linesOf(snapshot);
+  EXPECT_TRUE(contains(lines, "   name: " + exe));
+  EXPECT_TRUE(contains(lines, "   # of threads: 4"));
+  // libc among the libraries: the row after the count names its handle.
+  auto dlls = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("   # of dlls: ", 0) == 0; });
+  ASSERT_NE(dlls, lines.end());
+  ASSERT_NE(dlls + 1, lines.end());
+  const std::string row = *(dlls + 1);
+  bool libc = false;
+  for (std::size_t at = 6; at + 4 <= row.size(); at += 5) {
+    ULONG h = std::stoul(row.substr(at, 4), nullptr, 16);
+    libc |= snapshot.moduleName(h).str().find("/libc.so") != std::string::npos;
+  }
+  EXPECT_TRUE(libc) << row;
+
+  // The semaphore and the shared-memory object in their sections, their
+  // handles in the ipc process's lists.
+  snapshot.fillSemaphoreSection();
+  lines = linesOf(snapshot);
+  auto sem = std::find(lines.begin(), lines.end(), "   name: /dev/shm/sem." + name_);
+  ASSERT_NE(sem, lines.end());
+  std::string semIndex = (sem - 1)->substr(std::string("   index: ").size());
+  snapshot.fillSharedMemorySection();
+  lines = linesOf(snapshot);
+  auto shm = std::find(lines.begin(), lines.end(), "   name: /dev/shm/" + name_);
+  ASSERT_NE(shm, lines.end());
+  std::string shmHandle = (shm - 3)->substr(std::string("\n    handle: ").size());
+  auto row16 = [](const std::string& hex) {
+    USHORT h = static_cast<USHORT>(std::stoul(hex, nullptr, 16));
+    return reportformat::handleRow(std::span<const USHORT>(&h, 1), reportformat::RowForm::separated).str();
+  };
+  snapshot.fillProcessSection(ipc);
+  lines = linesOf(snapshot);
+  EXPECT_EQ(lineAfter(lines, "   # of 16 bit sema: 1"), row16(semIndex));
+  EXPECT_EQ(lineAfter(lines, "   # of shrmem: 1"), row16(shmHandle));
 }
 
 }  // namespace
