@@ -1,6 +1,7 @@
 #include "platform/ui/imsgbox.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -8,6 +9,28 @@
 #include "platform/ui/private/qtconv.h"
 
 namespace {
+
+// Escape and the close button end the box as cancel, whatever its buttons.
+class CancelWatcher : public QObject {
+public:
+  explicit CancelWatcher(QMessageBox* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+  bool cancelled = false;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    bool escape = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    if (escape || event->type() == QEvent::Close) {
+      cancelled = true;
+      box_->done(0);
+      return true;
+    }
+    return false;
+  }
+
+private:
+  QMessageBox* box_;
+};
+
 IMessageBox::Responder& responder() {
   static IMessageBox::Responder r;
   return r;
@@ -71,10 +94,9 @@ IMessageBox::Response IMessageBox::show(const IString& text, const Style& style)
     first = box.addButton(QMessageBox::Ok);
   }
   box.setDefaultButton(style.has(defButton2) && second ? second : first);
-  // Escape and the close button give no button of their own: they count as
-  // cancel.
-  box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+  auto* watcher = new CancelWatcher(&box);
   box.exec();
+  if (watcher->cancelled) return cancel;
   QAbstractButton* pressed = box.clickedButton();
   if (pressed && pressed == first) return firstAnswer;
   if (pressed && pressed == second) return secondAnswer;
