@@ -15,8 +15,7 @@ command -v pstree >/dev/null || { echo "pstree is missing (package psmisc)" >&2;
 sleepers=()
 cleanup() {
   if [ ${#sleepers[@]} -gt 0 ]; then
-    # The shell's notices of killed jobs go to the discarded stream too.
-    { kill -KILL "${sleepers[@]}" || true; wait || true; } 2>/dev/null
+    kill -KILL "${sleepers[@]}" 2>/dev/null || true
     sleepers=()
   fi
 }
@@ -62,6 +61,8 @@ echo "starting $extra sleeping processes ..."
 for _ in $(seq "$extra"); do
   sleep 100000 &
   sleepers+=($!)
+  # Not a job of the shell: no notice of its end is printed.
+  disown $!
 done
 # Wait until every sleeper has replaced its shell copy by sleep itself.
 for _ in $(seq 100); do

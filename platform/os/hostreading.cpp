@@ -234,11 +234,12 @@ bool gather(const std::string& procRoot, const std::string& devShmRoot, Gathered
 
   IpcTable ipc(root.get(), devShmRoot);
   ModuleTable modules;
+  KnownPaths known;
   for (int pid : listProcessIds(root.get())) {
     // An id that does not fit the 16-bit field is never truncated: the
     // process is left out.
     if (pid > kMaxId16) continue;
-    std::optional<HostProcess> hp = readProcess(root.get(), pid);
+    std::optional<HostProcess> hp = readProcess(root.get(), pid, &known);
     if (!hp || hp->ppid > kMaxId16) continue;
 
     LayoutProcess p = layoutOf(*hp, hz);

@@ -2,10 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <charconv>
 #include <string_view>
 
@@ -112,13 +116,112 @@ HostThread threadFrom(int tid, const StatFields& f) {
   return t;
 }
 
+// The kernel's query of one mapping of a process (PROCMAP_QUERY of
+// linux/fs.h, Linux 6.11 and later), declared here because this host's
+// headers may predate it. It tells the files that a process maps without
+// formatting every line of maps, which is most of the cost of a reading.
+struct MapQuery {
+  std::uint64_t size;
+  std::uint64_t queryFlags;
+  std::uint64_t queryAddr;
+  std::uint64_t vmaStart;
+  std::uint64_t vmaEnd;
+  std::uint64_t vmaFlags;
+  std::uint64_t vmaPageSize;
+  std::uint64_t vmaOffset;
+  std::uint64_t inode;
+  std::uint32_t devMajor;
+  std::uint32_t devMinor;
+  std::uint32_t vmaNameSize;
+  std::uint32_t buildIdSize;
+  std::uint64_t vmaNameAddr;
+  std::uint64_t buildIdAddr;
+};
+static_assert(sizeof(MapQuery) == 104);
+constexpr unsigned long kMapQueryIoctl = _IOWR('f', 17, MapQuery);
+constexpr std::uint64_t kQueryExecutable = 0x04;
+constexpr std::uint64_t kQueryShared = 0x08;
+constexpr std::uint64_t kQueryCoveringOrNext = 0x10;
+constexpr std::uint64_t kQueryFileBacked = 0x20;
+// The most mappings looked at per kind and process.
+constexpr std::size_t kMaxQueriedMappings = 1u << 16;
+
+// The distinct files of the code mappings and the shared mappings of the
+// process whose maps file is open on `fd`. Returns 0, ENOTTY or EINVAL when
+// the kernel (or a fake tree's plain file) does not answer the query, or the
+// errno of the failure (ESRCH: the process has no memory map, or no more).
+int queryMaps(int fd, KnownPaths& known, std::vector<MappedFile>& out) {
+  std::unordered_map<FileId, std::size_t, FileIdHash> seen;
+  char name[PATH_MAX];
+  for (std::uint64_t kind : {kQueryExecutable, kQueryShared}) {
+    std::uint64_t addr = 0;
+    for (std::size_t n = 0; n < kMaxQueriedMappings; ++n) {
+      MapQuery q{};
+      q.size = sizeof q;
+      q.queryFlags = kQueryCoveringOrNext | kQueryFileBacked | kind;
+      q.queryAddr = addr;
+      if (::ioctl(fd, kMapQueryIoctl, &q) != 0) {
+        if (errno == ENOENT) break;  // no further mapping of that kind
+        return errno;
+      }
+      if (q.vmaEnd <= addr) break;  // the walk must move on
+      addr = q.vmaEnd;
+      FileId id{makedev(q.devMajor, q.devMinor), q.inode};
+      if (id.ino == 0) continue;
+      bool exec = (q.vmaFlags & kQueryExecutable) != 0;
+      if (auto it = seen.find(id); it != seen.end()) {
+        if (exec) out[it->second].executable = true;
+        continue;
+      }
+      auto path = known.find(id);
+      if (path == known.end()) {
+        // The path of a file not met before in this reading.
+        MapQuery named{};
+        named.size = sizeof named;
+        named.queryFlags = kQueryFileBacked;
+        named.queryAddr = q.vmaStart;
+        named.vmaNameAddr = reinterpret_cast<std::uintptr_t>(name);
+        named.vmaNameSize = sizeof name;
+        if (::ioctl(fd, kMapQueryIoctl, &named) != 0 || named.vmaNameSize == 0) continue;
+        std::string text(name, strnlen(name, sizeof name));
+        if (text.empty() || text.front() != '/') continue;
+        path = known.emplace(id, std::move(text)).first;
+      }
+      if (out.size() >= kMaxMappedFiles) break;
+      seen.emplace(id, out.size());
+      out.push_back(MappedFile{id, path->second, exec});
+    }
+  }
+  return 0;
+}
+
+// The mapped files of the process of `dir`: by the kernel's query where it
+// answers, else from the text of maps. Returns 0 or the errno of the failure.
+int readMappedFiles(int dir, KnownPaths& known, std::vector<MappedFile>& out) {
+  out.clear();
+  int fd = ::openat(dir, "maps", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = queryMaps(fd, known, out);
+  ::close(fd);
+  // ESRCH: a process without memory of its own (a kernel thread, a
+  // zombie) or one that has just ended; its text then tells which.
+  if (err != ENOTTY && err != EINVAL && err != ESRCH) return err;
+  out.clear();
+  std::string text;
+  err = readFileAt(dir, "maps", text, kMaxMapsFile);
+  if (err == 0) out = parseMaps(text);
+  return err;
+}
+
 int toInt(long long v) { return v < 0 || v > 0x7FFFFFFF ? 0 : static_cast<int>(v); }
 
 }  // namespace
 
 std::vector<int> listProcessIds(int procRootFd) { return listIds(procRootFd, kMaxProcesses); }
 
-std::optional<HostProcess> readProcess(int procRootFd, int pid) {
+std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* known) {
+  KnownPaths local;
+  if (!known) known = &local;
   char name[16];
   auto [end, ec] = std::to_chars(name, name + sizeof name - 1, pid);
   if (ec != std::errc()) return std::nullopt;
@@ -175,17 +278,11 @@ std::optional<HostProcess> readProcess(int procRootFd, int pid) {
   // (EACCES): it then stands in the reading without them.
   int err = readLinkAt(dir.get(), "exe", p.exePath);
   if (err != 0) p.exePath.clear();
-  bool truncated = false;
-  err = readFileAt(dir.get(), "maps", text, kMaxMapsFile, &truncated);
-  if (err == 0) {
-    p.mapped = parseMaps(text);
-  } else if (err == ESRCH) {
-    return std::nullopt;
-  } else if (err == ENOENT) {
-    // A real process always has a maps file; its absence means the process
-    // directory has gone.
-    return std::nullopt;
-  }
+  err = readMappedFiles(dir.get(), *known, p.mapped);
+  // A real process always has a maps file: its absence, like ESRCH, means
+  // that the process has ended. EACCES (another user's process) leaves it
+  // without mapped files.
+  if (isGone(err)) return std::nullopt;
   if (p.exePath.empty()) {
     if (readFileAt(dir.get(), "cmdline", text, kMaxCmdline) == 0) {
       std::size_t nul = text.find('\0');

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/os/mapsreader.h"
@@ -43,11 +44,16 @@ constexpr std::size_t kMaxStatFile = 4096;
 constexpr std::size_t kMaxCmdline = 4096;
 constexpr std::size_t kMaxMapsFile = 32u << 20;
 
+// The paths of the files that one reading has met so far, by (device,
+// inode): where the kernel can tell the files that a process maps without
+// their paths, a path is only asked for once per file and reading.
+using KnownPaths = std::unordered_map<FileId, std::string, FileIdHash>;
+
 // The ids of the numeric entries of `procRoot`, ascending.
 std::vector<int> listProcessIds(int procRootFd);
 
 // Reads one process below `procRootFd`. Empty when it has gone (or its stat
 // cannot be read at all): such a process is left out whole.
-std::optional<HostProcess> readProcess(int procRootFd, int pid);
+std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* known = nullptr);
 
 }  // namespace hostreading
