@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <map>
-#include <ranges>
 
 #include "platform/base/istring.h"
 #include "platform/base/types.h"
@@ -65,8 +64,19 @@ public:
   const_iterator begin() const { return const_iterator(store_.begin()); }
   const_iterator end() const { return const_iterator(store_.end()); }
 
+  // A run of tokens of the bag, for range-for. (A plain pair of iterators
+  // rather than std::ranges::subrange, which clang 14 cannot compile with
+  // this host's standard library; the fuzz build uses clang.)
+  struct Range {
+    const_iterator first;
+    const_iterator last;
+    const_iterator begin() const { return first; }
+    const_iterator end() const { return last; }
+    bool empty() const { return first == last; }
+  };
+
   // The tokens whose parent id is `key`, in bag order.
-  std::ranges::subrange<const_iterator> withKey(ULONG key) const {
+  Range withKey(ULONG key) const {
     auto [first, last] = store_.equal_range(key);
     return {const_iterator(first), const_iterator(last)};
   }
