@@ -8,8 +8,12 @@
 //   b.process({.pid = 5, .ppid = 1, .module = 2, .threads = {{.tid = 1}}});
 //   b.module({.handle = 2, .name = "/bin/x", .imports = {3}});
 //   b.module({.handle = 3, .name = "/lib/libc.so.6"});
-//   InstalledReading reading(b.build());
+//   InstalledReading reading(b.build());   // or: auto reading = installReading(b.build());
 //   SysStateSnapshot snapshot;  // reads the reading above
+//
+// The description structs are aggregates with defaults: name only the fields
+// that matter, in the order in which they are declared below (the rule of
+// designated initializers).
 //
 // Sections: the process chain always ends with a record of type 3 (an empty
 // chain is that record alone) unless nullProcesses() is called. Without any
@@ -30,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -157,10 +162,16 @@ private:
   std::shared_ptr<std::vector<ULONG>> sizes_;
 };
 
+// The same as InstalledReading(bytes); keep the result alive while reading.
+[[nodiscard]] inline InstalledReading installReading(std::vector<unsigned char> bytes) {
+  return InstalledReading(std::move(bytes));
+}
+
 // A source that copies `bytes` as InstalledReading(bytes) does.
 InstalledReading::Source copySource(std::vector<unsigned char> bytes);
 
 }  // namespace readingbuilder
 
 using readingbuilder::InstalledReading;
+using readingbuilder::installReading;
 using readingbuilder::ReadingBuilder;

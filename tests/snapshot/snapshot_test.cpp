@@ -102,7 +102,7 @@ TEST(Snapshot, ReadingIsPositionIndependent) {
   b.module({.handle = 1, .name = "/bin/x"});
   auto bytes = b.build();
   for (int i = 0; i < 3; ++i) {
-    InstalledReading reading(bytes);
+    auto reading = installReading(bytes);
     SysStateSnapshot s;
     EXPECT_EQ(tokensOf(s), (std::vector<TokenText>{{"/bin/x", 2, 1}}));
   }

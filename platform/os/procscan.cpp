@@ -1,0 +1,297 @@
+#include "platform/os/procscan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <charconv>
+#include <string_view>
+
+#include "platform/os/procfile.h"
+
+namespace hostreading {
+namespace {
+
+// A decimal entry name such as "1234"; anything else gives -1.
+int parseId(const char* name) {
+  int value = 0;
+  const char* end = name;
+  while (*end) ++end;
+  if (end == name || end - name > 9) return -1;
+  auto [ptr, ec] = std::from_chars(name, end, value);
+  if (ec != std::errc() || ptr != end || value <= 0) return -1;
+  return value;
+}
+
+std::vector<int> listIds(int dirfd, std::size_t cap) {
+  std::vector<int> ids;
+  int fd = ::dup(dirfd);
+  if (fd < 0) return ids;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return ids;
+  }
+  ::rewinddir(dir);
+  while (dirent* e = ::readdir(dir)) {
+    int id = parseId(e->d_name);
+    if (id > 0) ids.push_back(id);
+    if (ids.size() >= cap) break;
+  }
+  ::closedir(dir);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+// The fields of a stat line that the reading uses.
+struct StatFields {
+  int pid = 0;
+  std::string comm;
+  char state = '?';
+  long long ppid = 0, session = 0, ttyNr = 0;
+  std::uint64_t utime = 0, stime = 0, startTime = 0;
+  long long nice = 0, numThreads = 0;
+};
+
+// "pid (comm) state ppid pgrp session tty_nr ...": the name may hold blanks
+// and parentheses, so it runs to the last ')'.
+bool parseStat(std::string_view text, StatFields& out) {
+  std::size_t open = text.find('(');
+  std::size_t close = text.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
+  {
+    std::string_view head = text.substr(0, open);
+    while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+    auto [p, ec] = std::from_chars(head.data(), head.data() + head.size(), out.pid);
+    if (ec != std::errc() || p != head.data() + head.size()) return false;
+  }
+  out.comm.assign(text.substr(open + 1, close - open - 1));
+  std::string_view rest = text.substr(close + 1);
+  // Fields from 3 (state) on, split at blanks.
+  long long numbers[23] = {};
+  int field = 3;
+  while (!rest.empty() && field <= 22) {
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\n')) rest.remove_prefix(1);
+    std::size_t end = rest.find_first_of(" \n");
+    std::string_view word = rest.substr(0, end);
+    if (word.empty()) break;
+    if (field == 3) {
+      out.state = word.front();
+    } else {
+      long long v = 0;
+      auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+      if (ec != std::errc()) return false;
+      numbers[field] = v;
+    }
+    rest.remove_prefix(word.size());
+    ++field;
+  }
+  if (field <= 22) return false;
+  auto u = [](long long v) { return v < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(v); };
+  out.ppid = numbers[4];
+  out.session = numbers[6];
+  out.ttyNr = numbers[7];
+  out.utime = u(numbers[14]);
+  out.stime = u(numbers[15]);
+  out.nice = numbers[19];
+  out.numThreads = numbers[20];
+  out.startTime = u(numbers[22]);
+  return true;
+}
+
+HostThread threadFrom(int tid, const StatFields& f) {
+  HostThread t;
+  t.tid = tid;
+  t.state = f.state;
+  t.nice = static_cast<long>(f.nice);
+  t.utimeTicks = f.utime;
+  t.stimeTicks = f.stime;
+  return t;
+}
+
+// The kernel's query of one mapping of a process (PROCMAP_QUERY of
+// linux/fs.h, Linux 6.11 and later), declared here because this host's
+// headers may predate it. It tells the files that a process maps without
+// formatting every line of maps, which is most of the cost of a reading.
+struct MapQuery {
+  std::uint64_t size;
+  std::uint64_t queryFlags;
+  std::uint64_t queryAddr;
+  std::uint64_t vmaStart;
+  std::uint64_t vmaEnd;
+  std::uint64_t vmaFlags;
+  std::uint64_t vmaPageSize;
+  std::uint64_t vmaOffset;
+  std::uint64_t inode;
+  std::uint32_t devMajor;
+  std::uint32_t devMinor;
+  std::uint32_t vmaNameSize;
+  std::uint32_t buildIdSize;
+  std::uint64_t vmaNameAddr;
+  std::uint64_t buildIdAddr;
+};
+static_assert(sizeof(MapQuery) == 104);
+constexpr unsigned long kMapQueryIoctl = _IOWR('f', 17, MapQuery);
+constexpr std::uint64_t kQueryExecutable = 0x04;
+constexpr std::uint64_t kQueryShared = 0x08;
+constexpr std::uint64_t kQueryCoveringOrNext = 0x10;
+constexpr std::uint64_t kQueryFileBacked = 0x20;
+// The most mappings looked at per kind and process.
+constexpr std::size_t kMaxQueriedMappings = 1u << 16;
+
+// The distinct files of the code mappings and the shared mappings of the
+// process whose maps file is open on `fd`. Returns 0, ENOTTY or EINVAL when
+// the kernel (or a fake tree's plain file) does not answer the query, or the
+// errno of the failure (ESRCH: the process has no memory map, or no more).
+int queryMaps(int fd, KnownPaths& known, std::vector<MappedFile>& out) {
+  std::unordered_map<FileId, std::size_t, FileIdHash> seen;
+  char name[PATH_MAX];
+  for (std::uint64_t kind : {kQueryExecutable, kQueryShared}) {
+    std::uint64_t addr = 0;
+    for (std::size_t n = 0; n < kMaxQueriedMappings; ++n) {
+      MapQuery q{};
+      q.size = sizeof q;
+      q.queryFlags = kQueryCoveringOrNext | kQueryFileBacked | kind;
+      q.queryAddr = addr;
+      if (::ioctl(fd, kMapQueryIoctl, &q) != 0) {
+        if (errno == ENOENT) break;  // no further mapping of that kind
+        return errno;
+      }
+      if (q.vmaEnd <= addr) break;  // the walk must move on
+      addr = q.vmaEnd;
+      FileId id{makedev(q.devMajor, q.devMinor), q.inode};
+      if (id.ino == 0) continue;
+      bool exec = (q.vmaFlags & kQueryExecutable) != 0;
+      if (auto it = seen.find(id); it != seen.end()) {
+        if (exec) out[it->second].executable = true;
+        continue;
+      }
+      auto path = known.find(id);
+      if (path == known.end()) {
+        // The path of a file not met before in this reading.
+        MapQuery named{};
+        named.size = sizeof named;
+        named.queryFlags = kQueryFileBacked;
+        named.queryAddr = q.vmaStart;
+        named.vmaNameAddr = reinterpret_cast<std::uintptr_t>(name);
+        named.vmaNameSize = sizeof name;
+        if (::ioctl(fd, kMapQueryIoctl, &named) != 0 || named.vmaNameSize == 0) continue;
+        std::string text(name, strnlen(name, sizeof name));
+        if (text.empty() || text.front() != '/') continue;
+        path = known.emplace(id, std::move(text)).first;
+      }
+      if (out.size() >= kMaxMappedFiles) break;
+      seen.emplace(id, out.size());
+      out.push_back(MappedFile{id, path->second, exec});
+    }
+  }
+  return 0;
+}
+
+// The mapped files of the process of `dir`: by the kernel's query where it
+// answers, else from the text of maps. Returns 0 or the errno of the failure.
+int readMappedFiles(int dir, KnownPaths& known, std::vector<MappedFile>& out) {
+  out.clear();
+  int fd = ::openat(dir, "maps", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = queryMaps(fd, known, out);
+  ::close(fd);
+  // ESRCH: a process without memory of its own (a kernel thread, a
+  // zombie) or one that has just ended; its text then tells which.
+  if (err != ENOTTY && err != EINVAL && err != ESRCH) return err;
+  out.clear();
+  std::string text;
+  err = readFileAt(dir, "maps", text, kMaxMapsFile);
+  if (err == 0) out = parseMaps(text);
+  return err;
+}
+
+int toInt(long long v) { return v < 0 || v > 0x7FFFFFFF ? 0 : static_cast<int>(v); }
+
+}  // namespace
+
+std::vector<int> listProcessIds(int procRootFd) { return listIds(procRootFd, kMaxProcesses); }
+
+std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* known) {
+  KnownPaths local;
+  if (!known) known = &local;
+  char name[16];
+  auto [end, ec] = std::to_chars(name, name + sizeof name - 1, pid);
+  if (ec != std::errc()) return std::nullopt;
+  *end = '\0';
+  // Every later file is opened through this descriptor: once the process has
+  // ended they all fail, even when a new process takes the same id.
+  DirFd dir = openDirAt(procRootFd, name);
+  if (!dir.valid()) return std::nullopt;
+
+  std::string text;
+  StatFields stat;
+  if (readFileAt(dir.get(), "stat", text, kMaxStatFile) != 0 || !parseStat(text, stat) || stat.pid != pid)
+    return std::nullopt;
+
+  HostProcess p;
+  p.pid = pid;
+  p.ppid = toInt(stat.ppid);
+  p.session = toInt(stat.session);
+  p.ttyNr = static_cast<int>(stat.ttyNr);
+  p.state = stat.state;
+  p.startTime = stat.startTime;
+  p.comm = std::move(stat.comm);
+
+  // Threads. A process with one thread needs no look into task/: its stat is
+  // that of its only thread.
+  if (stat.numThreads == 1) {
+    p.threads.push_back(threadFrom(pid, stat));
+  } else {
+    DirFd task = openDirAt(dir.get(), "task");
+    if (task.valid()) {
+      StatFields ts;
+      for (int tid : listIds(task.get(), kMaxThreads + 1)) {
+        if (p.threads.size() >= kMaxThreads) break;
+        char tname[16];
+        auto [tend, tec] = std::to_chars(tname, tname + sizeof tname - 1, tid);
+        if (tec != std::errc()) continue;
+        *tend = '\0';
+        DirFd tdir = openDirAt(task.get(), tname);
+        // A thread that ended meanwhile is simply not there.
+        if (!tdir.valid() || readFileAt(tdir.get(), "stat", text, kMaxStatFile) != 0 || !parseStat(text, ts))
+          continue;
+        p.threads.push_back(threadFrom(tid, ts));
+      }
+      // The main thread (tid = pid) comes first, the others in task order.
+      auto main = std::find_if(p.threads.begin(), p.threads.end(), [&](const HostThread& t) { return t.tid == pid; });
+      if (main != p.threads.end()) std::rotate(p.threads.begin(), main, main + 1);
+    } else if (isGone(errno)) {
+      return std::nullopt;
+    }
+    if (p.threads.empty()) p.threads.push_back(threadFrom(pid, stat));
+  }
+
+  // The executable and the mapped files. Another user's process refuses both
+  // (EACCES): it then stands in the reading without them.
+  int err = readLinkAt(dir.get(), "exe", p.exePath);
+  if (err != 0) p.exePath.clear();
+  err = readMappedFiles(dir.get(), *known, p.mapped);
+  // A real process always has a maps file: its absence, like ESRCH, means
+  // that the process has ended. EACCES (another user's process) leaves it
+  // without mapped files.
+  if (isGone(err)) return std::nullopt;
+  if (p.exePath.empty()) {
+    if (readFileAt(dir.get(), "cmdline", text, kMaxCmdline) == 0) {
+      std::size_t nul = text.find('\0');
+      p.firstArg = text.substr(0, nul);
+      std::size_t blank = p.firstArg.find(' ');
+      if (blank != std::string::npos) p.firstArg.resize(blank);
+    }
+  }
+  return p;
+}
+
+}  // namespace hostreading

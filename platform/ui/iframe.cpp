@@ -1,0 +1,368 @@
+#include "platform/ui/iframe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+
+#include "platform/ui/private/qtconv.h"
+#include "platform/ui/private/uiutil.h"
+
+// The widget of a frame: a main window whose central widget stacks the
+// extensions above the client, the client and the extensions below it.
+class IFrameWidget : public QMainWindow {
+public:
+  IFrameWidget(IFrameWindow* frame, QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags), frame_(frame) {
+    auto* central = new QWidget(this);
+    layout_ = new QVBoxLayout(central);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    setCentralWidget(central);
+  }
+
+  QVBoxLayout* layout_ = nullptr;
+  int clientIndex_ = 0;  // the place of the client (or where it goes) in layout_
+  bool hasClient_ = false;
+
+protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (frame_->closing_) {
+      event->accept();
+      return;
+    }
+    event->ignore();
+    frame_->closeRequested();
+  }
+
+  void changeEvent(QEvent* event) override {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+      auto* change = static_cast<QWindowStateChangeEvent*>(event);
+      Qt::WindowStates old = change->oldState(), now = windowState();
+      frame_->windowStateChanged(now & Qt::WindowMinimized, now & Qt::WindowMaximized, old & Qt::WindowMinimized,
+                                 old & Qt::WindowMaximized);
+    }
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    // Escape in a modal frame is the cancel command, as in a dialog.
+    if (event->key() == Qt::Key_Escape && frame_->isModal()) {
+      frame_->escapePressed();
+      return;
+    }
+    QMainWindow::keyPressEvent(event);
+  }
+
+  void moveEvent(QMoveEvent* event) override {
+    QMainWindow::moveEvent(event);
+    frame_->frameMarginsKnown();
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QMainWindow::resizeEvent(event);
+    frame_->frameMarginsKnown();
+  }
+
+private:
+  IFrameWindow* frame_;
+};
+
+namespace {
+
+Qt::WindowFlags flagsFor(const IFrameWindow::Style& style, bool owned) {
+  Qt::WindowFlags flags = owned ? Qt::Dialog : Qt::Window;
+  flags |= Qt::CustomizeWindowHint;
+  if (style.has(IFrameWindow::titleBar)) flags |= Qt::WindowTitleHint;
+  if (style.has(IFrameWindow::systemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (style.has(IFrameWindow::minimizeButton)) flags |= Qt::WindowMinimizeButtonHint;
+  if (style.has(IFrameWindow::maximizeButton)) flags |= Qt::WindowMaximizeButtonHint;
+  return flags;
+}
+
+LONG desktopHeight() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().height() : 0;
+}
+
+}  // namespace
+
+QWidget* IFrameWindow::makeWidget(IFrameWindow* frame, IWindow* owner, const Style& style) {
+  if (!QCoreApplication::instance()) throw IInvalidRequest("A window needs the application to be initialized first.");
+  // An owned frame stays a window of its own, but the window system keeps it
+  // above its owner and the drawing system destroys it with the owner.
+  QWidget* ownerWidget = owner ? IWindowAccess::widget(owner) : nullptr;
+  if (ownerWidget) ownerWidget = ownerWidget->window();
+  auto* widget = new IFrameWidget(frame, ownerWidget, flagsFor(style, ownerWidget != nullptr));
+  return widget;
+}
+
+IFrameWindow::IFrameWindow(ULONG id, FrameSource)
+    : IWindow(id, nullptr, nullptr, makeWidget(this, nullptr, defaultStyle())), style_(defaultStyle()) {
+  const IResourceLibrary& library = IResourceLibrary::program();
+  if (library.hasString(id)) setTitle(library.loadString(id));
+  // The size that the desktop proposes for a new window; the window system
+  // chooses the place.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    QRect available = screen->availableGeometry();
+    widget()->resize(available.width() * 3 / 5, available.height() * 3 / 5);
+  }
+}
+
+IFrameWindow::IFrameWindow(const IResourceId& id, IWindow* parent, IWindow* owner, const IRectangle& rectangle,
+                           const Style& style, const char* title)
+    : IWindow(id.id(), parent, owner, makeWidget(this, owner, style)), style_(style) {
+  if (title)
+    setTitle(IString(title));
+  else if (style.has(titleBar) && id.resourceLibrary().hasString(id.id()))
+    setTitle(id.resourceLibrary().loadString(id.id()));
+  if (!rectangle.isEmpty()) moveSizeTo(rectangle);
+  if (style.has(visible)) show();
+}
+
+IFrameWindow::~IFrameWindow() {
+  if (modalLoop_) modalLoop_->exit(0);
+}
+
+IFrameWindow& IFrameWindow::setTitle(const IString& title) {
+  if (QWidget* w = widget()) w->setWindowTitle(iui::toQString(title));
+  return *this;
+}
+
+IString IFrameWindow::title() const {
+  QWidget* w = widget();
+  return w ? iui::fromQString(w->windowTitle()) : IString();
+}
+
+IFrameWindow& IFrameWindow::setIcon(const IResourceId& icon) {
+  if (QWidget* w = widget()) w->setWindowIcon(iui::icon(icon));
+  return *this;
+}
+
+IFrameWindow& IFrameWindow::setClient(IWindow* client) {
+  auto* frame = static_cast<IFrameWidget*>(widget());
+  if (!frame) throw IInvalidRequest("The frame window no longer exists.");
+  if (client_ && IWindowAccess::widget(client_)) {
+    frame->layout_->removeWidget(IWindowAccess::widget(client_));
+    frame->hasClient_ = false;
+  }
+  client_ = client;
+  if (QWidget* w = IWindowAccess::widget(client)) {
+    frame->layout_->insertWidget(frame->clientIndex_, w, 1);
+    frame->hasClient_ = true;
+    w->show();
+  }
+  return *this;
+}
+
+IFrameWindow& IFrameWindow::addExtension(IWindow* extension, Location location, SeparatorType separator) {
+  auto* frame = static_cast<IFrameWidget*>(widget());
+  QWidget* w = IWindowAccess::widget(extension);
+  if (!frame || !w) throw IInvalidParameter("A frame extension needs an existing window.");
+  QFrame* line = nullptr;
+  if (separator != none) {
+    line = new QFrame(frame->centralWidget());
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setLineWidth(separator == thickLine ? 2 : 1);
+  }
+  if (location == belowClient) {
+    if (line) frame->layout_->addWidget(line);
+    frame->layout_->addWidget(w);
+  } else {
+    frame->layout_->insertWidget(frame->clientIndex_, w);
+    ++frame->clientIndex_;
+    if (line) {
+      frame->layout_->insertWidget(frame->clientIndex_, line);
+      ++frame->clientIndex_;
+    }
+  }
+  w->show();
+  return *this;
+}
+
+bool IFrameWindow::isMinimized() const { return widget() && widget()->isMinimized(); }
+bool IFrameWindow::isMaximized() const { return widget() && widget()->isMaximized(); }
+
+IFrameWindow& IFrameWindow::minimize() {
+  if (QWidget* w = widget()) w->setWindowState((w->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+  return *this;
+}
+
+IFrameWindow& IFrameWindow::maximize() {
+  if (QWidget* w = widget()) w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+  return *this;
+}
+
+IFrameWindow& IFrameWindow::restore() {
+  if (QWidget* w = widget()) w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+  return *this;
+}
+
+IWindow& IFrameWindow::show(bool visible) {
+  QWidget* w = widget();
+  if (!w) return *this;
+  w->setVisible(visible);
+  if (visible) {
+    w->raise();
+    w->activateWindow();
+  }
+  return *this;
+}
+
+IWindow& IFrameWindow::setFocus() {
+  if (QWidget* w = widget()) {
+    w->activateWindow();
+    w->setFocus();
+  }
+  return *this;
+}
+
+IFrameWindow& IFrameWindow::close() {
+  QWidget* w = widget();
+  if (!w) return *this;
+  if (modalLoop_) dismiss(DID_CANCEL);
+  closing_ = true;
+  w->close();
+  // Destroying the widget destroys the child windows' widgets with it.
+  delete w;
+  return *this;
+}
+
+void IFrameWindow::closeLater() {
+  // The close runs from the message loop, outside the event or handler that
+  // asked for it, so that no widget is destroyed while it is in use.
+  QPointer<QWidget> w = widget();
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [this, w] {
+        if (w) guarded([this] { close(); });
+      },
+      Qt::QueuedConnection);
+}
+
+ULONG IFrameWindow::showModally() {
+  QWidget* w = widget();
+  if (!w) throw IInvalidRequest("The frame window no longer exists.");
+  if (modalLoop_) throw IInvalidRequest("The frame window is already shown modally.");
+  QEventLoop loop;
+  QPointer<QWidget> guard = w;
+  result_ = 0;
+  modalLoop_ = &loop;
+  w->setWindowModality(Qt::ApplicationModal);
+  show();
+  loop.exec(QEventLoop::DialogExec);
+  modalLoop_ = nullptr;
+  if (guard) {
+    guard->setWindowModality(Qt::NonModal);
+    guard->hide();
+  }
+  return result_;
+}
+
+IFrameWindow& IFrameWindow::dismiss(ULONG result) {
+  result_ = result;
+  if (QWidget* w = widget()) w->hide();
+  if (modalLoop_) modalLoop_->exit(0);
+  return *this;
+}
+
+bool IFrameWindow::defaultProcedure(IEvent& event) {
+  if (event.eventId() == WM_SYSCOMMAND) {
+    switch (ICommandEvent(event).commandId()) {
+      case SC_CLOSE:
+        if (isModal())
+          // As in a dialog: closing is the cancel command.
+          sendEvent(WM_COMMAND, DID_CANCEL, IEventParameter(CMDSRC_OTHER, 0));
+        else
+          closeLater();
+        return true;
+      case SC_MINIMIZE:
+        if (!isMinimized()) minimize();
+        return true;
+      case SC_MAXIMIZE:
+        if (!isMaximized()) maximize();
+        return true;
+      case SC_RESTORE:
+        if (isMinimized() || isMaximized()) restore();
+        return true;
+      default:
+        return true;
+    }
+  }
+  if (event.eventId() == WM_COMMAND && isModal()) {
+    USHORT id = ICommandEvent(event).commandId();
+    if (id == DID_OK || id == DID_CANCEL) {
+      dismiss(id);
+      return true;
+    }
+  }
+  return IWindow::defaultProcedure(event);
+}
+
+void IFrameWindow::closeRequested() {
+  guarded([this] { sendEvent(WM_SYSCOMMAND, SC_CLOSE, IEventParameter(CMDSRC_MENU, 0)); });
+}
+
+void IFrameWindow::escapePressed() {
+  guarded([this] { sendEvent(WM_COMMAND, DID_CANCEL, IEventParameter(CMDSRC_ACCELERATOR, 0)); });
+}
+
+void IFrameWindow::windowStateChanged(bool minimized, bool maximized, bool wasMinimized, bool wasMaximized) {
+  USHORT command = 0;
+  if (minimized && !wasMinimized)
+    command = SC_MINIMIZE;
+  else if (maximized && !wasMaximized && !minimized)
+    command = SC_MAXIMIZE;
+  else if (!minimized && !maximized && (wasMinimized || wasMaximized))
+    command = SC_RESTORE;
+  if (command) guarded([this, command] { sendEvent(WM_SYSCOMMAND, command, IEventParameter(CMDSRC_OTHER, 0)); });
+}
+
+IRectangle IFrameWindow::rect() const {
+  QWidget* w = widget();
+  if (!w) return IRectangle();
+  QRect g = w->frameGeometry();
+  LONG h = desktopHeight();
+  return IRectangle(g.x(), h - g.y() - g.height(), g.x() + g.width(), h - g.y());
+}
+
+void IFrameWindow::applyGeometry(const IRectangle& r) {
+  QWidget* w = widget();
+  QRect inner = w->geometry(), outer = w->frameGeometry();
+  int left = inner.left() - outer.left(), top = inner.top() - outer.top();
+  int right = outer.right() - inner.right(), bottom = outer.bottom() - inner.bottom();
+  LONG h = desktopHeight();
+  int width = std::max(1, int(r.width()) - left - right), height = std::max(1, int(r.height()) - top - bottom);
+  if (!style_.has(sizingBorder))
+    w->setFixedSize(width, height);  // no sizing border: the user cannot resize it
+  w->setGeometry(int(r.minX()) + left, int(h - r.maxY()) + top, width, height);
+}
+
+IWindow& IFrameWindow::moveSizeTo(const IRectangle& r) {
+  QWidget* w = widget();
+  if (!w) return *this;
+  bool marginsKnown = w->frameGeometry() != w->geometry();
+  applyGeometry(r);
+  // Until the window system has framed the window its margins read 0; the
+  // rectangle is placed again when they become known.
+  if (!marginsKnown && w->isWindow()) pendingRect_ = r;
+  return *this;
+}
+
+void IFrameWindow::frameMarginsKnown() {
+  QWidget* w = widget();
+  if (!pendingRect_ || !w || !w->isVisible()) return;
+  if (w->frameGeometry() == w->geometry()) return;
+  IRectangle r = *pendingRect_;
+  pendingRect_.reset();
+  applyGeometry(r);
+}

@@ -1,0 +1,219 @@
+#include "platform/ui/private/cnrmodel.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QScrollBar>
+
+#include "platform/ui/icnrevt.h"
+#include "platform/ui/private/qtconv.h"
+
+// ---------------------------------------------------------------------------
+// The model.
+
+ICnrItem* ICnrModel::itemAt(const QModelIndex& index) const {
+  return index.isValid() ? static_cast<ICnrItem*>(index.internalPointer()) : container_->root_.get();
+}
+
+bool ICnrModel::isModelled(const ICnrItem* item) const {
+  if (!item || item == container_->root_.get()) return true;
+  return container_->treeView_ || item->parent == container_->root_.get();
+}
+
+QModelIndex ICnrModel::indexOf(ICnrItem* item, int column) const {
+  if (!item || item == container_->root_.get()) return QModelIndex();
+  return createIndex(item->parent->rowOf(item), column, item);
+}
+
+QModelIndex ICnrModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() && (!container_->treeView_ || parent.column() != 0)) return QModelIndex();
+  ICnrItem* p = itemAt(parent);
+  if (row < 0 || column < 0 || column >= columnCount(parent) || row >= int(p->children.size())) return QModelIndex();
+  p->ensureRows();
+  return createIndex(row, column, p->rows[std::size_t(row)]);
+}
+
+QModelIndex ICnrModel::parent(const QModelIndex& child) const {
+  if (!child.isValid()) return QModelIndex();
+  ICnrItem* item = itemAt(child);
+  if (item->parent == container_->root_.get()) return QModelIndex();
+  return indexOf(item->parent);
+}
+
+int ICnrModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid() && (!container_->treeView_ || parent.column() != 0)) return 0;
+  return int(itemAt(parent)->children.size());
+}
+
+int ICnrModel::columnCount(const QModelIndex&) const {
+  if (container_->treeView_ || container_->columns_.empty()) return 1;
+  return int(container_->columns_.size());
+}
+
+bool ICnrModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+namespace {
+// A report line may begin with a line break; a row shows it as a blank.
+QString oneLine(const IString& text) {
+  QString s = iui::toQString(text);
+  s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  return s;
+}
+}  // namespace
+
+QVariant ICnrModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return QVariant();
+  ICnrItem* item = itemAt(index);
+  const ICnrObj* object = item->object;
+  auto text = [&]() -> IString {
+    if (container_->treeView_ || container_->columns_.empty()) return object->iconText();
+    return container_->columns_[std::size_t(index.column())]->textOf(object);
+  };
+  QTreeView* view = container_->view();
+  switch (role) {
+    case Qt::DisplayRole:
+      return oneLine(text());
+    case Qt::SizeHintRole: {
+      int width = 0;
+      if (view) width = QFontMetrics(view->font()).horizontalAdvance(oneLine(text())) + 8;
+      return QSize(width, int(container_->rowHeight()));
+    }
+    case Qt::BackgroundRole:
+      if (object->isSelected() && view) return view->palette().brush(QPalette::Highlight);
+      return QVariant();
+    case Qt::ForegroundRole:
+      if (object->isSelected() && view) return view->palette().brush(QPalette::HighlightedText);
+      return QVariant();
+    case Qt::FontRole:
+      if (object->isInUse() && view) {
+        QFont font = view->font();
+        font.setItalic(true);
+        return font;
+      }
+      return QVariant();
+    case Qt::TextAlignmentRole:
+      if (!container_->treeView_ && !container_->columns_.empty()) {
+        ULONG style = container_->columns_[std::size_t(index.column())]->dataStyle();
+        if (style & IContainerColumn::dataRightAligned) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (style & IContainerColumn::dataCentered) return int(Qt::AlignCenter);
+      }
+      return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+      return QVariant();
+  }
+}
+
+QVariant ICnrModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal) return QVariant();
+  if (role == Qt::DisplayRole) {
+    if (container_->treeView_) return iui::toQString(container_->title_);
+    if (section >= 0 && std::size_t(section) < container_->columns_.size())
+      return iui::toQString(container_->columns_[std::size_t(section)]->headingText());
+    return QVariant();
+  }
+  if (role == Qt::SizeHintRole) return QSize(-1, int(container_->headingHeight()));
+  return QVariant();
+}
+
+Qt::ItemFlags ICnrModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (!container_->treeView_) result |= Qt::ItemNeverHasChildren;
+  return result;
+}
+
+void ICnrModel::rowChanged(ICnrItem* item) {
+  QModelIndex first = indexOf(item, 0);
+  QModelIndex last = indexOf(item, std::max(0, columnCount() - 1));
+  emit dataChanged(first, last);
+}
+
+// ---------------------------------------------------------------------------
+// The view and what the user does in it.
+
+ICnrViewGlue::ICnrViewGlue(ICnrCtl* container, QWidget* frame) : QObject(frame), container_(container) {
+  auto* view = new QTreeView(frame);
+  view_ = view;
+  frame->layout()->addWidget(view);
+  view->setModel(container->model_);
+  view->setUniformRowHeights(true);
+  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view->setSelectionMode(QAbstractItemView::NoSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setAutoScroll(false);
+  view->setExpandsOnDoubleClick(false);
+  view->setAllColumnsShowFocus(true);
+  view->installEventFilter(this);
+  view->viewport()->installEventFilter(this);
+  container->acceptPresentationDrops(view->viewport());
+
+  auto guarded = [](auto&& fn) { IWindow::guarded(fn); };
+  auto objectAt = [this](const QModelIndex& index) -> ICnrObj* {
+    if (!index.isValid() || !container_->model_) return nullptr;
+    return container_->model_->itemAt(index)->object;
+  };
+
+  QObject::connect(view, &QTreeView::expanded, this, [=, this](const QModelIndex& index) {
+    if (syncing) return;
+    if (ICnrObj* object = objectAt(index)) guarded([&] { container_->expand(object); });
+  });
+  QObject::connect(view, &QTreeView::collapsed, this, [=, this](const QModelIndex& index) {
+    if (syncing) return;
+    if (ICnrObj* object = objectAt(index)) guarded([&] { container_->collapse(object); });
+  });
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   [=, this](const QModelIndex& current, const QModelIndex&) {
+                     if (syncing) return;
+                     ICnrObj* object = objectAt(current);
+                     if (!object) return;
+                     guarded([&] {
+                       container_->setCursor(object);
+                       if (container_->isSingleSelection() && container_->containsObject(object))
+                         container_->setSelected(object, true);
+                       if (container_->containsObject(object)) container_->scrollToObject(object);
+                     });
+                   });
+  QObject::connect(view, &QAbstractItemView::activated, this, [=, this](const QModelIndex& index) {
+    ICnrObj* object = objectAt(index);
+    guarded([&] {
+      ICnrEnterEvent event(container_, object);
+      container_->notify(event);
+    });
+  });
+  QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [=, this](int value) {
+    int amount = value - lastVertical;
+    lastVertical = value;
+    if (amount == 0) return;
+    guarded([&] {
+      ICnrScrollEvent event(container_, true, amount);
+      container_->notify(event);
+    });
+  });
+  QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [=, this](int value) {
+    int amount = value - lastHorizontal;
+    lastHorizontal = value;
+    if (amount == 0) return;
+    guarded([&] {
+      ICnrScrollEvent event(container_, false, amount);
+      container_->notify(event);
+    });
+  });
+}
+
+bool ICnrViewGlue::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && object == view_.data()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1) {
+      IWindow::guarded([&] {
+        ICnrHelpEvent help(container_, container_->cursoredObject());
+        container_->notify(help);
+      });
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The item model and view glue of a container. The model reads the
+// container's own structure; the glue turns what the user does in the view
+// into the container's operations, so that it is reported as the program's
+// calls are.
+
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QTreeView>
+
+#include "platform/ui/icnrctl.h"
+#include "platform/ui/private/cnritem.h"
+
+class ICnrModel : public QAbstractItemModel {
+public:
+  explicit ICnrModel(ICnrCtl* container) : container_(container) {}
+
+  QModelIndex indexOf(ICnrItem* item, int column = 0) const;
+  ICnrItem* itemAt(const QModelIndex& index) const;
+  // Whether an item has a row in the model (details view: top level only).
+  bool isModelled(const ICnrItem* item) const;
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // Signals for the container; wrappers for the protected ones.
+  void beginInsert(const QModelIndex& parent, int row) { beginInsertRows(parent, row, row); }
+  void endInsert() { endInsertRows(); }
+  void beginRemove(const QModelIndex& parent, int row) { beginRemoveRows(parent, row, row); }
+  void endRemove() { endRemoveRows(); }
+  void beginReset() { beginResetModel(); }
+  void endReset() { endResetModel(); }
+  void rowChanged(ICnrItem* item);
+
+private:
+  ICnrCtl* container_;
+};
+
+class ICnrViewGlue : public QObject {
+public:
+  ICnrViewGlue(ICnrCtl* container, QWidget* frame);
+
+  QTreeView* view() const { return view_.data(); }
+  bool syncing = false;       // true while the container drives the view
+  int lastVertical = 0;
+  int lastHorizontal = 0;
+
+protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+  ICnrCtl* container_;
+  QPointer<QTreeView> view_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers of the frame, bar and canvas windows. For the sources of
+// platform/ui only.
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include "platform/base/iresource.h"
+
+namespace iui {
+
+// Names the widget by its window id, so that the widget of a window can be
+// found from outside (tests, accessibility tools).
+template <typename W>
+W* named(W* widget, ULONG id) {
+  widget->setObjectName(QString::number(id));
+  return widget;
+}
+
+// The icon resource of that id, drawn from its SVG document at `size`.
+QPixmap iconPixmap(const IResourceId& id, int size = 32);
+QIcon icon(const IResourceId& id);
+
+// A menu or button text with the '~' mnemonic marker as the drawing system
+// writes it ('&'); a literal '&' is doubled.
+QString mnemonicText(const IString& text);
+
+}  // namespace iui

@@ -1,0 +1,334 @@
+// The reading of a fake process tree that the test lays out in a temporary
+// folder: ids that do not fit 16 bits, processes that vanish, files that
+// cannot be read, and what a hostile host may hand over (odd names, huge and
+// broken files, links that loop) must neither crash the reading nor end up
+// in it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/os/elfreader.h"
+#include "platform/os/hostreading.h"
+#include "platform/os/lastreading.h"
+#include "platform/os/procfile.h"
+#include "platform/os/procscan.h"
+#include "tests/procread/layoutview.h"
+
+namespace fs = std::filesystem;
+using namespace procreadtest;
+
+namespace {
+
+struct StatLine {
+  int pid;
+  std::string comm;
+  char state = 'S';
+  int ppid = 1;
+  int session = 1;
+  int tty = 0;
+  long utime = 0, stime = 0;
+  int nice = 0;
+  int threads = 1;
+  unsigned long long start = 100;
+};
+
+std::string statText(const StatLine& s) {
+  // Fields 1 to 52 of a stat line.
+  std::string t = std::to_string(s.pid) + " (" + s.comm + ") " + s.state + " " + std::to_string(s.ppid) + " " +
+                  std::to_string(s.pid) + " " + std::to_string(s.session) + " " + std::to_string(s.tty) +
+                  " -1 4194560 100 0 0 0 " + std::to_string(s.utime) + " " + std::to_string(s.stime) + " 0 0 20 " +
+                  std::to_string(s.nice) + " " + std::to_string(s.threads) + " 0 " + std::to_string(s.start);
+  for (int f = 23; f <= 52; ++f) t += " 0";
+  return t + "\n";
+}
+
+void writeFile(const fs::path& p, const std::string& text, mode_t mode = 0644) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+  chmod(p.c_str(), mode);
+}
+
+std::string mapsLine(const fs::path& file, const char* perms = "r-xp") {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return "";
+  char line[512];
+  std::snprintf(line, sizeof line, "7f0000000000-7f0000001000 %s 00000000 %02x:%02x %llu                   %s\n", perms,
+                major(st.st_dev), minor(st.st_dev), static_cast<unsigned long long>(st.st_ino), file.c_str());
+  return line;
+}
+
+class FakeProc : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char templ[] = "/tmp/procread_fake_XXXXXX";
+    ASSERT_TRUE(mkdtemp(templ));
+    root_ = templ;
+    chmod(root_.c_str(), 0755);
+    proc_ = root_ / "proc";
+    shm_ = root_ / "shm";
+    fs::create_directories(proc_);
+    fs::create_directories(shm_);
+    fs::permissions(root_, fs::perms(0755));
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A process with a stat line, an empty command line and the given maps.
+  void process(const StatLine& s, const std::string& maps = "") {
+    fs::path dir = proc_ / std::to_string(s.pid);
+    writeFile(dir / "stat", statText(s));
+    writeFile(dir / "maps", maps);
+    writeFile(dir / "cmdline", "");
+  }
+
+  View read() {
+    std::vector<unsigned char> buffer(1 << 20);
+    EXPECT_EQ(hostQuerySysStateAt(proc_, shm_, buffer.data(), static_cast<ULONG>(buffer.size())), NO_ERROR);
+    View v = decode(buffer);
+    EXPECT_EQ(consistencyFault(v), "");
+    return v;
+  }
+
+  // The reading as a user without privileges takes it: root reads every
+  // file, so a test run by root takes it in a child that has given them up.
+  View readUnprivileged() {
+    if (geteuid() != 0) return read();
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      std::vector<unsigned char> buffer(1 << 20);
+      if (hostQuerySysStateAt(proc_, shm_, buffer.data(), static_cast<ULONG>(buffer.size())) != NO_ERROR) _exit(3);
+      std::size_t done = 0;
+      while (done < buffer.size()) {
+        ssize_t n = write(fds[1], buffer.data() + done, buffer.size() - done);
+        if (n <= 0) _exit(4);
+        done += static_cast<std::size_t>(n);
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    std::vector<unsigned char> buffer;
+    unsigned char chunk[65536];
+    ssize_t n;
+    while ((n = ::read(fds[0], chunk, sizeof chunk)) > 0) buffer.insert(buffer.end(), chunk, chunk + n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    View v = decode(buffer);
+    EXPECT_EQ(consistencyFault(v), "");
+    return v;
+  }
+
+  fs::path root_, proc_, shm_;
+};
+
+TEST_F(FakeProc, IdsThatDoNotFitSixteenBitsAreNeverTruncated) {
+  process({.pid = 1, .comm = "init", .ppid = 0});
+  process({.pid = 70000, .comm = "big"});                       // 70000 & 0xFFFF = 4464
+  process({.pid = 300, .comm = "child of big", .ppid = 70000});  // its parent cannot be written
+  StatLine multi{.pid = 20, .comm = "multi", .threads = 3};
+  process(multi);
+  for (int tid : {15, 20, 70001}) writeFile(proc_ / "20/task" / std::to_string(tid) / "stat", statText({.pid = tid, .comm = "multi"}));
+
+  View v = read();
+  ASSERT_EQ(v.processes.size(), 2u);
+  EXPECT_TRUE(v.process(1));
+  EXPECT_FALSE(v.process(4464));
+  EXPECT_FALSE(v.process(300));
+  const Process* m = v.process(20);
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->threads.size(), 3u);
+  // The main thread first; a thread id above 65535 is written as 0.
+  EXPECT_EQ(m->threads[0].tid, 20);
+  EXPECT_EQ(m->threads[1].tid, 15);
+  EXPECT_EQ(m->threads[2].tid, 0);
+  EXPECT_EQ(m->threads[2].slot, 3);
+  EXPECT_EQ(v.threadCount, 4u);
+}
+
+TEST_F(FakeProc, AProcessThatVanishesIsLeftOutWhole) {
+  process({.pid = 1, .comm = "init", .ppid = 0});
+  process({.pid = 2, .comm = "gone"});
+  process({.pid = 3, .comm = "no stat"});
+  fs::remove(proc_ / "3/stat");
+  process({.pid = 4, .comm = "no maps"});  // a real process always has maps
+  fs::remove(proc_ / "4/maps");
+
+  // Removed between the listing and the reading.
+  hostreading::DirFd root = hostreading::openDirAt(AT_FDCWD, proc_.c_str());
+  ASSERT_TRUE(root.valid());
+  std::vector<int> ids = hostreading::listProcessIds(root.get());
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
+  fs::remove_all(proc_ / "2");
+  EXPECT_FALSE(hostreading::readProcess(root.get(), 2));
+  EXPECT_FALSE(hostreading::readProcess(root.get(), 3));
+  EXPECT_FALSE(hostreading::readProcess(root.get(), 4));
+
+  View v = read();
+  ASSERT_EQ(v.processes.size(), 1u);
+  EXPECT_EQ(v.processes[0].pid, 1);
+}
+
+TEST_F(FakeProc, UnreadableFilesAreSkippedQuietly) {
+  fs::path lib = root_ / "libfake.so";
+  writeFile(lib, "not an ELF file");
+  process({.pid = 1, .comm = "init", .ppid = 0});
+  // Another user's process: its stat is readable, its maps and command line
+  // are not, so it stands with a module named after its comm.
+  process({.pid = 5, .comm = "theirs"}, mapsLine(lib));
+  chmod((proc_ / "5/maps").c_str(), 0600);
+  chmod((proc_ / "5/cmdline").c_str(), 0600);
+  // A process whose stat cannot be read cannot be described at all.
+  process({.pid = 6, .comm = "hidden"});
+  chmod((proc_ / "6/stat").c_str(), 0600);
+  // A process whose maps cannot be read but whose command line can.
+  process({.pid = 7, .comm = "named"}, mapsLine(lib));
+  chmod((proc_ / "7/maps").c_str(), 0600);
+  writeFile(proc_ / "7/cmdline", std::string("/usr/bin/named\0--flag\0", 22));
+
+  View v = readUnprivileged();
+  EXPECT_TRUE(v.process(1));
+  EXPECT_FALSE(v.process(6));
+  const Process* theirs = v.process(5);
+  ASSERT_TRUE(theirs);
+  ASSERT_TRUE(v.module(theirs->moduleHandle));
+  EXPECT_EQ(v.module(theirs->moduleHandle)->name, "[theirs]");
+  EXPECT_TRUE(theirs->libraries.empty());
+  const Process* named = v.process(7);
+  ASSERT_TRUE(named);
+  EXPECT_EQ(v.module(named->moduleHandle)->name, "/usr/bin/named");
+  EXPECT_EQ(v.module(named->moduleHandle)->objectCount, 0u);
+  EXPECT_TRUE(named->libraries.empty());
+}
+
+TEST_F(FakeProc, WhatTheHostHandsOverCannotBreakTheReading) {
+  // An ELF header followed by garbage, a file that is cut in its middle, and
+  // an empty file, all mapped as code.
+  std::string elfHead = "\x7f" "ELF\x02\x01\x01";
+  elfHead.resize(64, '\xff');
+  writeFile(root_ / "broken.so", elfHead + std::string(4096, '\xee'));
+  std::ifstream self("/proc/self/exe", std::ios::binary);
+  std::string exe((std::istreambuf_iterator<char>(self)), {});
+  writeFile(root_ / "cut.so", exe.substr(0, std::min<std::size_t>(exe.size(), 3000)));
+  writeFile(root_ / "empty.so", "");
+  // A maps file with an endless line, lines of nonsense and more than the
+  // cap of lines, most naming the same file.
+  std::string maps = mapsLine(root_ / "broken.so") + mapsLine(root_ / "cut.so") + mapsLine(root_ / "empty.so");
+  maps += std::string(200000, 'x') + "\n";
+  maps += "zz-yy r-xp nonsense\n-\n\n 1-2 r\n";
+  std::string many = mapsLine(root_ / "broken.so", "r--p");
+  while (maps.size() < hostreading::kMaxMapsFile + (1u << 20)) maps += many;
+  // A name with blanks, parentheses, a line feed and bytes above 127.
+  process({.pid = 1, .comm = "init", .ppid = 0});
+  process({.pid = 8, .comm = "od) (d\n\x01\xff name"}, maps);
+  // A FIFO where the command line should be must not stall the reading.
+  fs::remove(proc_ / "8/cmdline");
+  ASSERT_EQ(mkfifo((proc_ / "8/cmdline").c_str(), 0644), 0);
+  // The same file read twice is parsed once.
+  hostreading::clearElfCache();
+
+  View v = read();
+  const Process* p = v.process(8);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(v.module(p->moduleHandle)->name, "[od) (d\n\x01\xff name]");
+  ASSERT_EQ(p->libraries.size(), 3u);
+  // The cut file keeps the program headers at its start, but its dynamic
+  // section is gone; the other two give nothing at all.
+  for (USHORT h : p->libraries) {
+    const Module* m = v.module(h);
+    if (m->name.find("/cut.so") == std::string::npos) {
+      EXPECT_EQ(m->objectCount, 0u) << m->name;
+    }
+    EXPECT_TRUE(m->imports.empty()) << m->name;
+  }
+  std::uint64_t parsed = hostreading::elfParseCount();
+  read();
+  EXPECT_EQ(hostreading::elfParseCount(), parsed) << "an unchanged file is read again";
+  // A file that changes is read again.
+  writeFile(root_ / "empty.so", "changed");
+  read();
+  EXPECT_EQ(hostreading::elfParseCount(), parsed + 1);
+}
+
+TEST_F(FakeProc, TheRetryAfterAnOverflowGetsTheWholeReadingOfTheFirstAttempt) {
+  process({.pid = 1, .comm = "init", .ppid = 0});
+  for (int pid = 2; pid < 40; ++pid) process({.pid = pid, .comm = "p" + std::to_string(pid)});
+  std::vector<unsigned char> small(256);
+  ASSERT_EQ(hostQuerySysStateAt(proc_, shm_, small.data(), static_cast<ULONG>(small.size())), ERROR_BUFFER_OVERFLOW);
+  // A process that appears between the attempt and its retry belongs to the
+  // next reading, not half to this one.
+  process({.pid = 50, .comm = "late"});
+  std::vector<unsigned char> retry(1 << 16);
+  ASSERT_EQ(hostQuerySysStateAt(proc_, shm_, retry.data(), static_cast<ULONG>(retry.size())), NO_ERROR);
+  View first = decode(retry);
+  ASSERT_EQ(consistencyFault(first), "");
+  EXPECT_EQ(first.processes.size(), 39u);
+  EXPECT_FALSE(first.process(50));
+  // The next reading is a new one.
+  View next = read();
+  EXPECT_TRUE(next.process(50));
+}
+
+TEST_F(FakeProc, SemaphoresAndSharedMemoryComeFromTheFolderAndTheSystemVTables) {
+  writeFile(shm_ / "sem.lock", "x");
+  writeFile(shm_ / "region", "x");
+  fs::create_symlink("loop", shm_ / "loop");  // a link to itself
+  fs::create_symlink(root_ / "outside", shm_ / "outside");
+  writeFile(root_ / "outside", "x");
+  fs::create_directories(shm_ / "folder");
+  ASSERT_EQ(mkfifo((shm_ / "fifo").c_str(), 0644), 0);
+  writeFile(proc_ / "sysvipc/shm",
+            "       key      shmid perms                  size  cpid  lpid nattch   uid   gid  cuid  cgid      atime      dtime      ctime                   rss                  swap\n"
+            "      4660     100000  1600                  4096   10    10      2     0     0     0     0          0          0          0                  4096                     0\n");
+  writeFile(proc_ / "sysvipc/sem",
+            "       key      semid perms      nsems   uid   gid  cuid  cgid      otime      ctime\n"
+            "        -1          3   600          1     0     0     0     0          0          0\n");
+  process({.pid = 1, .comm = "init", .ppid = 0});
+  process({.pid = 9, .comm = "user"},
+          mapsLine(shm_ / "sem.lock", "rw-s") + mapsLine(shm_ / "region", "rw-s") +
+              "7f0000002000-7f0000003000 rw-s 00000000 00:01 100000                     /SYSV00001234 (deleted)\n");
+
+  View v = read();
+  ASSERT_EQ(v.semaphores.size(), 2u);
+  EXPECT_EQ(v.semaphores[0].name, (shm_ / "sem.lock").string());
+  EXPECT_EQ(v.semaphores[0].index, 1);
+  EXPECT_EQ(v.semaphores[0].refCount, 1);
+  EXPECT_EQ(v.semaphores[0].procCount, 1);
+  EXPECT_EQ(v.semaphores[0].flags, 0);
+  EXPECT_EQ(v.semaphores[1].name, "SYSVffffffff");
+  EXPECT_EQ(v.sem16Index, 1u);
+  ASSERT_EQ(v.sharedMem.size(), 2u);
+  EXPECT_EQ(v.sharedMem[0].name, (shm_ / "region").string());
+  EXPECT_EQ(v.sharedMem[0].refCount, 1);
+  EXPECT_EQ(v.sharedMem[1].name, "SYSV00001234");
+  EXPECT_EQ(v.sharedMem[1].refCount, 2) << "the attach count";
+  EXPECT_EQ(v.sharedMem[1].selector, 0) << "an id above 65535 is not truncated";
+  const Process* p = v.process(9);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->sem16, (std::vector<USHORT>{1}));
+  EXPECT_EQ(p->sharedMem, (std::vector<USHORT>{1, 2}));
+}
+
+TEST_F(FakeProc, AnEmptyOrMissingTreeGivesAnEmptyReadingOrNone) {
+  View v = read();
+  EXPECT_TRUE(v.processes.empty());
+  EXPECT_TRUE(v.modules.empty());
+  EXPECT_FALSE(v.hasSemHeader);
+  EXPECT_TRUE(v.sharedMem.empty());
+  std::vector<unsigned char> buffer(64000);
+  EXPECT_NE(hostQuerySysStateAt(root_ / "absent", shm_, buffer.data(), 64000), NO_ERROR);
+}
+
+}  // namespace

@@ -1,0 +1,388 @@
+// The container control's contract, which the tree and its mirror rest on.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "cnrfixture.h"
+#include "platform/ui/icnrcol.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+struct Containers : testing::Test {
+  IWindow top{1, nullptr};
+  ICnrCtl* tree = new ICnrCtl(2, &top, &top);
+  ICnrCtl* list = new ICnrCtl(3, &top, &top, IRectangle(), ICnrCtl::defaultStyle(), ICnrCtl::Attribute(ICnrCtl::detailsView));
+  NoteTaker notes;
+  int liveBefore = Row::live;
+
+  void SetUp() override {
+    notes.withContainer = true;
+    notes.handleEventsFor(tree);
+    notes.handleEventsFor(list);
+  }
+  void TearDown() override {
+    tree->setDeleteObjectsOnClose();
+    list->setDeleteObjectsOnClose();
+    delete tree;
+    delete list;
+    EXPECT_EQ(Row::live, liveBefore) << "every object is deleted exactly once on close";
+  }
+};
+
+}  // namespace
+
+TEST_F(Containers, OneObjectInTwoContainersSharesExpansionAndSelection) {
+  auto* parent = new Row("p");
+  auto* child = new Row("c");
+  tree->addObject(parent);
+  tree->addObject(child, parent);
+  list->addObject(parent);
+
+  list->expand(parent);
+  EXPECT_TRUE(tree->isExpanded(parent));
+  EXPECT_TRUE(viewOf(*tree)->isExpanded(viewOf(*tree)->model()->index(0, 0)));
+  EXPECT_EQ(viewRows(*tree), (Strings{"p", "c"}));
+  list->setSelected(parent);
+  EXPECT_TRUE(tree->isSelected(parent));
+  // Only the container asked reports the change.
+  EXPECT_EQ(notes.notes, (Strings{"expanded:p@3", "selected:p@3"}));
+
+  // The cursor is each container's own.
+  tree->setCursor(parent);
+  EXPECT_TRUE(tree->isCursored(parent));
+  EXPECT_FALSE(list->isCursored(parent));
+}
+
+TEST_F(Containers, RemovingNeverDeletesAndDeletingLeavesEveryContainer) {
+  auto* a = new Row("a");
+  auto* b = new Row("b");
+  tree->addObject(a);
+  tree->addObject(b, a);
+  list->addObject(a);
+  list->addObject(b);
+  int live = Row::live;
+
+  tree->removeObject(a);  // takes its descendant along, in this container only
+  EXPECT_FALSE(tree->containsObject(a));
+  EXPECT_FALSE(tree->containsObject(b));
+  EXPECT_TRUE(list->containsObject(b));
+  EXPECT_EQ(Row::live, live);
+  tree->removeObject(a);  // not held: nothing
+  tree->addObject(a);
+  tree->removeObject(a, true);  // from every container
+  EXPECT_FALSE(list->containsObject(a));
+  EXPECT_EQ(list->objectCount(), 1u);
+
+  delete b;
+  EXPECT_FALSE(list->containsObject(b));
+  EXPECT_EQ(list->objectCount(), 0u);
+  list->removeAllObjects();
+  delete a;
+  EXPECT_TRUE(notes.notes.empty());
+}
+
+TEST_F(Containers, ChangesReportBeforeReturnAndNoOpsReportNothing) {
+  auto* a = new Row("a");
+  auto* b = new Row("b");
+  tree->addObject(a);
+  tree->addObject(b);
+  struct Case {
+    std::function<void()> call;
+    Strings expected;
+  };
+  std::vector<Case> cases = {
+      {[&] { tree->expand(a); }, {"expanded:a@2"}},
+      {[&] { tree->expand(a); }, {}},
+      {[&] { tree->collapse(a); }, {"collapsed:a@2"}},
+      {[&] { tree->collapse(a); }, {}},
+      {[&] { tree->setCursor(a); }, {"gained:a@2"}},
+      {[&] { tree->setCursor(a); }, {}},
+      {[&] { tree->setCursor(b); }, {"lost:a@2", "gained:b@2"}},
+      {[&] { tree->setSelected(a); }, {"selected:a@2"}},
+      {[&] { tree->setSelected(a); }, {}},
+      {[&] { tree->setSelected(b); }, {"deselected:a@2", "selected:b@2"}},  // single selection
+      {[&] { tree->setSelected(b, false); }, {"deselected:b@2"}},
+      {[&] { tree->setInUse(a); }, {"inuse:a"}},
+      {[&] { tree->setInUse(a); }, {}},
+      {[&] { tree->scrollVertically(50); }, {}},  // nothing to scroll
+      {[&] { Row* stray = new Row("stray"); tree->removeObject(stray); delete stray; }, {}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    notes.notes.clear();
+    cases[i].call();
+    EXPECT_EQ(notes.notes, cases[i].expected) << "case " << i;
+  }
+}
+
+TEST_F(Containers, ExpandTreeAndCollapseTreeReportEveryChangedObjectParentsFirst) {
+  auto* r = new Row("r");
+  auto* c1 = new Row("c1");
+  auto* g1 = new Row("g1");
+  auto* c2 = new Row("c2");
+  tree->addObject(r);
+  tree->addObject(c1, r);
+  tree->addObject(g1, c1);
+  tree->addObject(c2, r);
+  tree->expand(r);
+  notes.notes.clear();
+
+  tree->expandTree();
+  EXPECT_EQ(notes.notes, (Strings{"expanded:c1@2"}));  // r was expanded, the leaves have nothing to show
+  EXPECT_EQ(viewRows(*tree), (Strings{"r", "c1", "g1", "c2"}));
+  notes.notes.clear();
+  tree->expandTree();
+  EXPECT_TRUE(notes.notes.empty());
+
+  tree->collapseTree();
+  EXPECT_EQ(notes.notes, (Strings{"collapsed:r@2", "collapsed:c1@2"}));
+  EXPECT_EQ(viewRows(*tree), (Strings{"r"}));
+  EXPECT_EQ(names(tree->shownObjects()), (Strings{"r"}));
+}
+
+TEST_F(Containers, AddObjectAfterPlacesAndRefusesWhatItCannotHold) {
+  auto* a = new Row("a");
+  auto* b = new Row("b");
+  auto* c = new Row("c");
+  auto* d = new Row("d");
+  list->addObject(a);
+  list->addObjectAfter(b, nullptr);  // first
+  list->addObjectAfter(c, b);        // after b
+  list->addObject(d);
+  EXPECT_EQ(names(list->shownObjects()), (Strings{"b", "c", "a", "d"}));
+  EXPECT_EQ(viewRows(*list), (Strings{"b", "c", "a", "d"}));
+
+  EXPECT_THROW(list->addObject(a), IInvalidRequest);
+  auto* stranger = new Row("s");
+  EXPECT_THROW(list->addObject(stranger, stranger), IInvalidRequest);  // parent not held
+  EXPECT_THROW(list->parentObject(stranger), IInvalidRequest);
+  EXPECT_THROW(list->addObjectAfter(stranger, stranger), IInvalidRequest);
+  delete stranger;
+  Row local("local");
+  EXPECT_THROW(list->addObject(&local), IInvalidRequest);  // not made with new
+}
+
+TEST_F(Containers, ObjectCursorsWalkChildrenDescendantsSelectedAndAll) {
+  auto* r = new Row("r");
+  auto* c1 = new Row("c1");
+  auto* g1 = new Row("g1");
+  auto* c2 = new Row("c2");
+  auto* s = new Row("s");
+  tree->addObject(r);
+  tree->addObject(c1, r);
+  tree->addObject(g1, c1);
+  tree->addObject(c2, r);
+  tree->addObject(s);
+  auto walk = [&](ICnrCtl::ObjectCursor cursor) {
+    Strings result;
+    for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext()) result.push_back(nameOf(tree->objectAt(cursor)));
+    return result;
+  };
+  EXPECT_EQ(walk(ICnrCtl::ObjectCursor(*tree)), (Strings{"r", "c1", "g1", "c2", "s"}));
+  EXPECT_EQ(walk(ICnrCtl::ObjectCursor(*tree, r)), (Strings{"c1", "c2"}));
+  EXPECT_EQ(walk(ICnrCtl::ObjectCursor(*tree, nullptr)), (Strings{"r", "s"}));
+  EXPECT_EQ(walk(ICnrCtl::ObjectCursor(*tree, r, false)), (Strings{"c1", "g1", "c2"}));
+  EXPECT_EQ(names(tree->descendentsOf(r)), (Strings{"c1", "g1", "c2"}));
+
+  // A cursor over the tree stays valid while only another container changes.
+  ICnrCtl::ObjectCursor overTree(*tree, r, false);
+  overTree.setToFirst();
+  list->addObject(c1);
+  list->addObject(g1);
+  list->removeObject(c1);
+  EXPECT_EQ(nameOf(list->objectAt(overTree)), "c1");
+  overTree.setToNext();
+  EXPECT_EQ(nameOf(overTree.current()), "g1");
+
+  ICnrCtl multi(9, &top, &top, IRectangle(), ICnrCtl::Style(ICnrCtl::multipleSelection));
+  multi.addObject(r);
+  multi.addObject(c2);
+  multi.setSelected(c2);
+  multi.setSelected(r);
+  EXPECT_EQ(walk(ICnrCtl::ObjectCursor(*tree, ICnrCtl::ObjectCursor::selectedObjects)), (Strings{"r", "c2"}));
+  multi.removeAllObjects();
+
+  ICnrCtl::ColumnCursor columns(*tree);
+  EXPECT_FALSE(columns.setToFirst());
+}
+
+TEST_F(Containers, RemoveObjectAtMovesOnAndRemoveSelectedTakesTheFirstInTreeView) {
+  auto* a = new Row("a");
+  auto* b = new Row("b");
+  auto* b1 = new Row("b1");
+  auto* c = new Row("c");
+  tree->addObject(a);
+  tree->addObject(b);
+  tree->addObject(b1, b);
+  tree->addObject(c);
+
+  ICnrCtl::ObjectCursor cursor(*tree);
+  cursor.setToFirst();
+  cursor.setToNext();  // b
+  tree->removeObjectAt(cursor);
+  EXPECT_EQ(nameOf(cursor.current()), "c");  // past b's subtree
+  tree->removeObjectAt(cursor);
+  EXPECT_FALSE(cursor.isValid());
+  EXPECT_EQ(names(tree->shownObjects()), (Strings{"a"}));
+
+  tree->addObject(b);
+  tree->addObject(c);
+  ICnrCtl multi(9, &top, &top, IRectangle(), ICnrCtl::Style(ICnrCtl::multipleSelection));
+  multi.addObject(a);
+  multi.addObject(c);
+  multi.setSelected(a);
+  multi.setSelected(c);
+  tree->removeSelectedObjects();
+  EXPECT_EQ(names(tree->shownObjects()), (Strings{"b", "c"}));
+  multi.showDetailsView();
+  multi.removeSelectedObjects();  // details view: every selected object
+  EXPECT_EQ(multi.objectCount(), 0u);
+
+  ICnrCtl::TextCursor text(*tree, "c");
+  ASSERT_TRUE(text.setToFirst());
+  tree->removeObjectAt(text);
+  EXPECT_FALSE(text.isValid());
+  EXPECT_EQ(names(tree->shownObjects()), (Strings{"b"}));
+  delete a;
+  delete b1;
+  delete c;
+}
+
+TEST_F(Containers, DetailsViewShowsColumnTextsAtTheirDataOffsets) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  auto* column = new IContainerColumn(offsetof(Row, pidText));
+#pragma GCC diagnostic pop
+  column->setHeadingText("PID");
+  list->addColumn(column);
+  list->setDeleteColumnsOnClose();
+  list->addObject(new Row("init", "1"));
+  list->addObject(new Row("sh", "42"));
+  EXPECT_EQ(viewRows(*list), (Strings{"1", "42"}));
+  EXPECT_EQ(viewOf(*list)->model()->headerData(0, Qt::Horizontal).toString(), QString("PID"));
+
+  IContainerColumn copy(*column);
+  EXPECT_EQ(copy.headingText(), IString("PID"));
+  EXPECT_EQ(copy.container(), nullptr);
+  ICnrCtl::ColumnCursor columns(*list);
+  ASSERT_TRUE(columns.setToFirst());
+  EXPECT_EQ(columns.current(), column);
+  EXPECT_FALSE(columns.setToNext());
+}
+
+TEST_F(Containers, UserActionsInTheViewGoThroughTheSameOperations) {
+  top.sizeTo(ISize(300, 200));
+  tree->moveSizeTo(IRectangle(0, 0, 300, 200));
+  IWindowAccess::widget(&top)->show();
+  ICnrObj* rows[40];
+  for (int i = 0; i < 40; ++i) {
+    rows[i] = new Row("row" + std::to_string(i));
+    tree->addObject(rows[i], i == 0 ? nullptr : rows[0]);
+  }
+  QTreeView* view = viewOf(*tree);
+  QModelIndex first = view->model()->index(0, 0);
+
+  view->expand(first);  // as a click on the expander does
+  EXPECT_TRUE(tree->isExpanded(rows[0]));
+  EXPECT_EQ(notes.notes, (Strings{"expanded:row0@2"}));
+
+  notes.notes.clear();
+  view->setFocus();
+  view->setCurrentIndex(first);
+  EXPECT_EQ(notes.notes, (Strings{"gained:row0@2", "selected:row0@2"}));
+  notes.notes.clear();
+  QTest::keyClick(view, Qt::Key_Down);
+  EXPECT_TRUE(tree->isCursored(rows[1]));
+  EXPECT_EQ(notes.notes, (Strings{"lost:row0@2", "gained:row1@2", "deselected:row0@2", "selected:row1@2"}));
+
+  notes.notes.clear();
+  QTest::keyClick(view, Qt::Key_F1);
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(notes.notes, (Strings{"help:row1", "enter:row1"}));
+
+  notes.notes.clear();
+  view->verticalScrollBar()->setValue(30);  // as the scroll bar or the wheel does
+  EXPECT_EQ(notes.notes, (Strings{"vscroll:30@2"}));
+  notes.notes.clear();
+  tree->scrollVertically(-10);
+  EXPECT_EQ(notes.notes, (Strings{"vscroll:-10@2"}));
+  EXPECT_EQ(tree->verticalScrollPosition(), 20);
+
+  notes.notes.clear();
+  view->collapse(first);
+  EXPECT_FALSE(tree->isExpanded(rows[0]));
+  EXPECT_EQ(notes.notes.front(), "collapsed:row0@2");
+  IWindowAccess::widget(&top)->hide();
+}
+
+TEST_F(Containers, DrawingOffBatchesChangesAndKeepsTheViewsState) {
+  auto* r = new Row("r");
+  tree->addObject(r);
+  tree->expand(r);
+  tree->setCursor(r);
+  tree->disableUpdate();
+  for (int i = 0; i < 5; ++i) tree->addObjectAfter(new Row("c" + std::to_string(i)), nullptr, r);
+  tree->enableUpdate();
+  EXPECT_EQ(viewRows(*tree), (Strings{"r", "c4", "c3", "c2", "c1", "c0"}));
+  EXPECT_EQ(viewOf(*tree)->currentIndex(), viewOf(*tree)->model()->index(0, 0));
+
+  list->setRefreshOff();
+  for (ICnrObj* o : tree->descendentsOf(r)) list->addObject(o);
+  list->removeObject(tree->descendentsOf(r)[1]);
+  list->setRefreshOn();
+  EXPECT_EQ(viewRows(*list), (Strings{"c4", "c2", "c1", "c0"}));
+
+  // Hidden rows keep their place.
+  ICnrObj* c2 = tree->descendentsOf(r)[2];
+  list->hideObject(c2);
+  EXPECT_EQ(viewRows(*list), (Strings{"c4", "c1", "c0"}));
+  list->showObject(c2);
+  EXPECT_EQ(viewRows(*list), (Strings{"c4", "c2", "c1", "c0"}));
+}
+
+TEST_F(Containers, TreeRowsAndListRowsStandLevel) {
+  top.sizeTo(ISize(400, 300));
+  tree->moveSizeTo(IRectangle(0, 0, 200, 300));
+  list->moveSizeTo(IRectangle(200, 0, 400, 300));
+  tree->showTitle();
+  list->setLineSpacing(10);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  auto* column = new IContainerColumn(offsetof(Row, pidText));
+#pragma GCC diagnostic pop
+  column->setHeadingText("PID");
+  list->addColumn(column);
+  list->setDeleteColumnsOnClose();
+  tree->setFont(IFont("Helv", 8));
+  list->setFont(IFont("Helv", 8));
+  IWindowAccess::widget(&top)->show();
+  auto* r = new Row("root");
+  tree->addObject(r);
+  tree->expand(r);
+  list->addObject(r);
+  for (int i = 0; i < 30; ++i) {
+    auto* c = new Row("c" + std::to_string(i), std::to_string(i));
+    tree->addObject(c, r);
+    list->addObject(c);
+  }
+  QApplication::processEvents();
+  QTreeView* tv = viewOf(*tree);
+  QTreeView* lv = viewOf(*list);
+  EXPECT_EQ(tv->header()->height(), lv->header()->height());
+  EXPECT_EQ(tv->viewport()->height(), lv->viewport()->height());
+  QModelIndex ti = tv->model()->index(0, 0);
+  QModelIndex li = lv->model()->index(0, 0);
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(ti.isValid() && li.isValid());
+    EXPECT_EQ(tv->visualRect(ti).top(), lv->visualRect(li).top()) << "row " << i;
+    EXPECT_EQ(tv->visualRect(ti).height(), lv->visualRect(li).height()) << "row " << i;
+    ti = tv->indexBelow(ti);
+    li = lv->indexBelow(li);
+  }
+  IWindowAccess::widget(&top)->hide();
+}
