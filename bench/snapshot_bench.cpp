@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -18,30 +19,34 @@ constexpr USHORT kProcesses = 5000;
 constexpr USHORT kLibraries = 400;  // shared objects; each process maps 30
 constexpr USHORT kPrograms = 100;   // executables, handles after the libraries
 
+// A reading of `processes` processes (at most 60000), each with 4 threads,
+// 30 libraries, one semaphore and one shared-memory object.
+std::vector<unsigned char> makeReading(USHORT processes) {
+  ReadingBuilder b;
+  for (USHORT i = 0; i < processes; ++i) {
+    Process p{.pid = static_cast<USHORT>(i + 2), .ppid = static_cast<USHORT>(i < 50 ? 1 : 2 + i / 7),
+              .module = static_cast<USHORT>(kLibraries + 1 + i % kPrograms)};
+    for (USHORT t = 0; t < 4; ++t)
+      p.threads.push_back({.tid = static_cast<USHORT>(t + 1), .slot = static_cast<USHORT>(t + 1),
+                           .priority = 0x0214, .systemTime = i * 3u, .userTime = i * 7u, .state = 2});
+    for (USHORT l = 0; l < 30; ++l) p.libraries.push_back(static_cast<USHORT>(1 + (i * 13 + l * 11) % kLibraries));
+    p.sem16 = {static_cast<USHORT>(1 + i % 20)};
+    p.sharedMem = {static_cast<USHORT>(1 + i % 30)};
+    p.sessionId = i % 40;
+    b.process(std::move(p));
+  }
+  for (USHORT h = 1; h <= kLibraries + kPrograms; ++h) {
+    Module m{.handle = h, .name = "/usr/lib/x86_64-linux-gnu/lib" + std::to_string(h) + ".so.1", .objectCount = 4};
+    for (USHORT k = 1; k <= 5 && k < h; ++k) m.imports.push_back(k);
+    b.module(std::move(m));
+  }
+  for (USHORT i = 1; i <= 20; ++i) b.semaphore({.refCount = i, .procCount = 1, .index = i, .name = "/dev/shm/sem." + std::to_string(i)});
+  for (USHORT i = 1; i <= 30; ++i) b.sharedMem({.handle = i, .selector = i, .refCount = 2, .name = "/dev/shm/seg" + std::to_string(i)});
+  return b.build();
+}
+
 const std::vector<unsigned char>& syntheticReading() {
-  static const std::vector<unsigned char> bytes = [] {
-    ReadingBuilder b;
-    for (USHORT i = 0; i < kProcesses; ++i) {
-      Process p{.pid = static_cast<USHORT>(i + 2), .ppid = static_cast<USHORT>(i < 50 ? 1 : 2 + i / 7),
-                .module = static_cast<USHORT>(kLibraries + 1 + i % kPrograms)};
-      for (USHORT t = 0; t < 4; ++t)
-        p.threads.push_back({.tid = static_cast<USHORT>(t + 1), .slot = static_cast<USHORT>(t + 1),
-                             .priority = 0x0214, .systemTime = i * 3u, .userTime = i * 7u, .state = 2});
-      for (USHORT l = 0; l < 30; ++l) p.libraries.push_back(static_cast<USHORT>(1 + (i * 13 + l * 11) % kLibraries));
-      p.sem16 = {static_cast<USHORT>(1 + i % 20)};
-      p.sharedMem = {static_cast<USHORT>(1 + i % 30)};
-      p.sessionId = i % 40;
-      b.process(std::move(p));
-    }
-    for (USHORT h = 1; h <= kLibraries + kPrograms; ++h) {
-      Module m{.handle = h, .name = "/usr/lib/x86_64-linux-gnu/lib" + std::to_string(h) + ".so.1", .objectCount = 4};
-      for (USHORT k = 1; k <= 5 && k < h; ++k) m.imports.push_back(k);
-      b.module(std::move(m));
-    }
-    for (USHORT i = 1; i <= 20; ++i) b.semaphore({.refCount = i, .procCount = 1, .index = i, .name = "/dev/shm/sem." + std::to_string(i)});
-    for (USHORT i = 1; i <= 30; ++i) b.sharedMem({.handle = i, .selector = i, .refCount = 2, .name = "/dev/shm/seg" + std::to_string(i)});
-    return b.build();
-  }();
+  static const std::vector<unsigned char> bytes = makeReading(kProcesses);
   return bytes;
 }
 
@@ -66,6 +71,19 @@ void BM_BuildProcessList(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildProcessList)->Unit(benchmark::kMillisecond);
+
+// The same for 1,000 to 60,000 processes: the cost grows as n log n, not n².
+void BM_BuildProcessListScaling(benchmark::State& state) {
+  const auto n = static_cast<USHORT>(std::min<std::int64_t>(state.range(0), 60000));
+  InstalledReading reading(makeReading(n));
+  SysStateSnapshot s;
+  for (auto _ : state) {
+    s.buildProcessList();
+    benchmark::DoNotOptimize(s.procs().numberOfElements());
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_BuildProcessListScaling)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(60000)->Complexity()->Unit(benchmark::kMillisecond);
 
 struct Fixture {
   Fixture() : reading(syntheticReading()), snapshot(std::make_unique<SysStateSnapshot>()) {}

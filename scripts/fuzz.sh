@@ -14,12 +14,19 @@ cmake --build "$dir" -j"$(nproc)" --target snapshot_fuzz snapshot_fuzz_seeds
 seeds="$dir/fuzz-seeds"
 corpus="$dir/fuzz-corpus"
 artifacts="$dir/fuzz-artifacts"
-rm -rf "$seeds" "$corpus"
+rm -rf "$seeds" "$corpus" "$artifacts"
 mkdir -p "$seeds" "$corpus" "$artifacts"
 "$dir/fuzz/snapshot_fuzz_seeds" "$seeds"
 cp "$seeds"/* "$corpus"/
 
-echo "fuzzing the snapshot for ${seconds}s"
-# libFuzzer exits non-zero on a crash, a sanitizer report or a timeout.
-"$dir/fuzz/snapshot_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" "$corpus"
+log="$dir/fuzz.log"
+echo "fuzzing the snapshot for ${seconds}s (log: $log)"
+# libFuzzer exits non-zero on a crash, a sanitizer report or a timeout; its
+# progress goes to the log, and only the end of it to the terminal.
+if ! "$dir/fuzz/snapshot_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+  -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
+  tail -n 80 "$log"
+  echo "fuzzing FAILED; the input that failed is in $artifacts/"
+  exit 1
+fi
+grep -E '^(Done|stat::)' "$log"

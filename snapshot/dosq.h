@@ -16,6 +16,8 @@
 #include "platform/base/types.h"
 #include "snapshot/proctok.h"
 
+class ReadingReport;
+
 class SysStateSnapshot {
 public:
   using LineList = std::list<IString>;
@@ -56,10 +58,10 @@ public:
   void fillSharedMemorySection();
 
 private:
-  struct Reading;  // the bounds-checked view of the buffer and its indexes
+  struct Reading;  // the buffer and the checked, indexed report over it
 
-  // The name of the module record at `offset` of the reading.
-  IString nameOfModule(ULONG offset) const;
+  // The report of the reading; of no records when the reading failed.
+  const ReadingReport& report() const;
   // Replaces the elements of lines by those of scratchLines, which it empties.
   void publishScratchLines();
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/os/elfreader.h"
@@ -37,6 +37,9 @@ public:
     USHORT h = add(path);
     if (h) {
       byFile_.emplace(id, h);
+      // The path is the one that the process sees; it is read here in this
+      // program's own file system view, which is the same for every process
+      // outside a container.
       elf_.back() = readElfInfo(path);
     }
     return h;

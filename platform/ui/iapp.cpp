@@ -1,9 +1,8 @@
 #include "platform/ui/iapp.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
-#include "platform/ui/private/qtconv.h"
+#include "platform/ui/imsgbox.h"
 
 namespace {
 int gArgc = 1;
@@ -51,5 +50,7 @@ void ICurrentApplication::reportException(const IException& exception) {
     reporter_(exception);
     return;
   }
-  QMessageBox::critical(nullptr, QStringLiteral("kelmsort"), iui::toQString(exception.text()));
+  // A box with the exception's text and no title of the program's own; the
+  // program goes on once the user has read it.
+  IMessageBox(nullptr).show(exception);
 }

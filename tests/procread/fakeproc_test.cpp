@@ -256,6 +256,29 @@ TEST_F(FakeProc, WhatTheHostHandsOverCannotBreakTheReading) {
   std::uint64_t parsed = hostreading::elfParseCount();
   read();
   EXPECT_EQ(hostreading::elfParseCount(), parsed) << "an unchanged file is read again";
+  // A file that changes is read again.
+  writeFile(root_ / "empty.so", "changed");
+  read();
+  EXPECT_EQ(hostreading::elfParseCount(), parsed + 1);
+}
+
+TEST_F(FakeProc, TheRetryAfterAnOverflowGetsTheWholeReadingOfTheFirstAttempt) {
+  process({.pid = 1, .comm = "init", .ppid = 0});
+  for (int pid = 2; pid < 40; ++pid) process({.pid = pid, .comm = "p" + std::to_string(pid)});
+  std::vector<unsigned char> small(256);
+  ASSERT_EQ(hostQuerySysStateAt(proc_, shm_, small.data(), static_cast<ULONG>(small.size())), ERROR_BUFFER_OVERFLOW);
+  // A process that appears between the attempt and its retry belongs to the
+  // next reading, not half to this one.
+  process({.pid = 50, .comm = "late"});
+  std::vector<unsigned char> retry(1 << 16);
+  ASSERT_EQ(hostQuerySysStateAt(proc_, shm_, retry.data(), static_cast<ULONG>(retry.size())), NO_ERROR);
+  View first = decode(retry);
+  ASSERT_EQ(consistencyFault(first), "");
+  EXPECT_EQ(first.processes.size(), 39u);
+  EXPECT_FALSE(first.process(50));
+  // The next reading is a new one.
+  View next = read();
+  EXPECT_TRUE(next.process(50));
 }
 
 TEST_F(FakeProc, SemaphoresAndSharedMemoryComeFromTheFolderAndTheSystemVTables) {

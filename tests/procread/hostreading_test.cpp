@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <semaphore.h>
+#include <sys/resource.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -95,7 +96,10 @@ TEST_F(HostReading, ShowsTheHelpersBelowTheirParentsWithTheirThreadsModulesAndOb
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(t->threads[k].slot, k + 1);
     EXPECT_EQ(t->threads[k].state, 2) << "a waiting thread is sleeping";
-    EXPECT_EQ(t->threads[k].priority, 0x214u) << "class 2, nice 0";
+    // Class 2 in the high byte, 20 - nice in the low one; the helpers run at
+    // the nice value of the test.
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    EXPECT_EQ(t->threads[k].priority, 0x200u | static_cast<ULONG>(std::clamp(20 - nice, 0, 31)));
   }
   EXPECT_EQ(p->threads.size(), 1u);
   EXPECT_EQ(p->sessionId, static_cast<ULONG>(getsid(parent)));
