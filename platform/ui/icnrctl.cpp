@@ -171,6 +171,11 @@ ULONG ICnrCtl::childCount(const ICnrObj* parent) const {
   return ULONG(item->children.size());
 }
 
+ICnrObj* ICnrCtl::lastChild(const ICnrObj* parent) const {
+  const ICnrItem* item = parent ? requireItem(parent, "lastChild") : root_.get();
+  return item->children.empty() ? nullptr : item->children.back()->object;
+}
+
 std::vector<ICnrObj*> ICnrCtl::descendentsOf(ICnrObj* object) const {
   ICnrItem* item = requireItem(object, "descendentsOf");
   std::vector<ICnrObj*> result;

@@ -161,6 +161,9 @@ public:
   ICnrObj* parentObject(const ICnrObj* object) const;
   ULONG objectCount() const;
   ULONG childCount(const ICnrObj* parent = nullptr) const;
+  // The last child of the object (of the top level when none); none when it
+  // has no children here.
+  ICnrObj* lastChild(const ICnrObj* parent = nullptr) const;
   ICnrObj* objectAt(const ObjectCursor& cursor) const { return cursor.current(); }
   ICnrObj* objectAt(const TextCursor& cursor) const { return cursor.current(); }
   // All descendants of the object in this container, depth first.

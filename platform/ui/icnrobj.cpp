@@ -22,6 +22,8 @@ constexpr std::uint32_t kRecordMagic = 0x434E5252;  // "CNRR"
 // where it lives.
 thread_local void* lastRecord = nullptr;
 
+std::size_t liveRecords = 0;
+
 }  // namespace
 
 void* ICnrObj::newRecord(unsigned int size) {
@@ -34,16 +36,20 @@ void* ICnrObj::newRecord(unsigned int size) {
   header->size = size;
   void* storage = header + 1;
   lastRecord = storage;
+  ++liveRecords;
   return storage;
 }
 
 void ICnrObj::deleteRecord(void* storage) {
   if (!storage) return;
   auto* header = static_cast<RecordHeader*>(storage) - 1;
+  if (header->magic == kRecordMagic) --liveRecords;
   header->magic = 0;
   if (lastRecord == storage) lastRecord = nullptr;
   std::free(header);
 }
+
+std::size_t ICnrObj::recordCount() { return liveRecords; }
 
 void* ICnrObj::operator new(std::size_t size) { return newRecord(static_cast<unsigned int>(size)); }
 

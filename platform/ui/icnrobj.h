@@ -29,6 +29,9 @@ public:
   // IOutOfMemory when it cannot be had.
   static void* newRecord(unsigned int size);
   static void deleteRecord(void* storage);
+  // How many records newRecord has handed out that deleteRecord has not
+  // taken back.
+  static std::size_t recordCount();
   static void* operator new(std::size_t size);
   static void operator delete(void* storage);
 

@@ -46,7 +46,6 @@ public:
   constexpr USHORT number1() const { return USHORT(value_ & 0xFFFF); }
   constexpr USHORT number2() const { return USHORT(value_ >> 16); }
   constexpr operator ULONG() const { return value_; }
-  friend constexpr bool operator==(const IEventParameter&, const IEventParameter&) = default;
 
 private:
   ULONG value_;

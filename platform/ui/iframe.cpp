@@ -9,9 +9,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <memory>
 
 #include "platform/ui/private/qtconv.h"
 #include "platform/ui/private/uiutil.h"
@@ -214,6 +216,7 @@ IWindow& IFrameWindow::show(bool visible) {
   if (visible) {
     w->raise();
     w->activateWindow();
+    if (pendingRect_) watchFrameMargins();
   }
   return *this;
 }
@@ -356,6 +359,24 @@ IWindow& IFrameWindow::moveSizeTo(const IRectangle& r) {
   // rectangle is placed again when they become known.
   if (!marginsKnown && w->isWindow()) pendingRect_ = r;
   return *this;
+}
+
+void IFrameWindow::watchFrameMargins() {
+  // The window system frames a new window shortly after it is shown and
+  // tells its margins without an event of the drawing system's; the frame
+  // looks for them for a second, after which it takes the window as one
+  // without a frame.
+  auto* timer = new QTimer(widget());
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [this, timer, ticks] {
+    frameMarginsKnown();
+    if (!pendingRect_ || ++*ticks >= 100) {
+      pendingRect_.reset();
+      timer->deleteLater();
+      timer->stop();
+    }
+  });
+  timer->start(10);
 }
 
 void IFrameWindow::frameMarginsKnown() {

@@ -114,6 +114,7 @@ private:
   void closeRequested();
   void windowStateChanged(bool minimized, bool maximized, bool wasMinimized, bool wasMaximized);
   void frameMarginsKnown();
+  void watchFrameMargins();
   void closeLater();
   void applyGeometry(const IRectangle& rectangle);
 

@@ -1,6 +1,5 @@
 #include "platform/ui/imccanvas.h"
 
-#include <QAbstractScrollArea>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QWidget>
@@ -27,10 +26,9 @@ public:
     ICellGrid grid = grid_;
     for (std::size_t i = 0; i < windows_.size(); ++i) {
       QWidget* w = windows_[i];
-      // Scrolled views can be as small as their frame; other windows need
-      // the size they ask for.
-      QSize need = qobject_cast<QAbstractScrollArea*>(w) ? w->minimumSizeHint() : w->sizeHint();
-      need = need.expandedTo(w->minimumSize());
+      // The smallest size at which the window still shows what it must: a
+      // text or a button its whole text, a list its frame and scroll bars.
+      QSize need = w->minimumSizeHint().expandedTo(w->minimumSize());
       grid.cells[i].neededWidth = std::max(need.width(), 0);
       grid.cells[i].neededHeight = std::max(need.height(), 0);
     }

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# End to end, as a user starts the program: the built program in a fresh
+# directory under an X server of its own with openbox. The window appears
+# with its title; closing it through the window manager writes the four
+# layout keys; a second start restores size, position and split. A corrupt
+# profile ends the program with a message and no window, and stays as it was.
+#
+#   e2e.sh PROGRAM OUTPUT_DIR
+set -euo pipefail
+program="$(realpath "$1")"
+out="$(realpath -m "$2")"
+mkdir -p "$out"
+source "$(dirname "$0")/xsession.sh"
+
+work="$(mktemp -d /tmp/kelmsort-e2e-XXXXXX)"
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  stop_x_session
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+title="Torvane Ostrelle 1998"
+
+start_x_session 1
+export XDG_RUNTIME_DIR="$work/xdg"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+cd "$work"
+
+# Starts the program and waits for its main window; sets app_pid and wid.
+start_program() {
+  "$program" >"$work/stdout" 2>"$work/stderr" &
+  app_pid=$!
+  wid=""
+  for _ in $(seq 200); do
+    wid="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1 || true)"
+    [ -n "$wid" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window appeared: $(cat "$work/stderr")"
+    sleep 0.05
+  done
+  [ -n "$wid" ] || fail "no window titled \"$title\" appeared"
+  # Let the window manager frame and place it.
+  sleep 0.5
+}
+
+# Closes the window through the window manager and waits for the program.
+close_program() {
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  xdotool key alt+F4
+  for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its window was closed"
+  local rc=0
+  wait "$app_pid" || rc=$?
+  app_pid=""
+  [ "$rc" = 0 ] || fail "the program ended with $rc: $(cat "$work/stderr")"
+}
+
+# The outer rectangle of the window (frame included) as "x y width height".
+outer_geometry() {
+  local frame
+  frame="$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)/\1 \2 \3 \4/p')"
+  read -r l r t b <<<"${frame:-0 0 0 0}"
+  local x y w h
+  x="$(xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left X: *\(-*[0-9]*\)/\1/p')"
+  y="$(xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left Y: *\(-*[0-9]*\)/\1/p')"
+  w="$(xwininfo -id "$wid" | sed -n 's/.*Width: *\([0-9]*\)/\1/p')"
+  h="$(xwininfo -id "$wid" | sed -n 's/.*Height: *\([0-9]*\)/\1/p')"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+key_of() { sed -n "s/^$1=//p" kelmsort.ini; }
+hex_text() { printf "$(sed 's/../\\x&/g' <<<"$1")"; }
+
+# First start: no profile.
+start_program
+xprop -id "$wid" WM_NAME | grep -q "\"$title\"" || fail "WM_NAME is not \"$title\""
+import -window root "$out/mainwin-first-start.png"
+[ "$(cat kelmsort.ini)" = "$(printf '[kelmsort]\ntoolbar=7C000000')" ] || fail "after the first start the profile is not toolbar=124 alone: $(cat kelmsort.ini)"
+
+# The user places the window and moves the split bar.
+xdotool windowsize --sync "$wid" 900 600
+xdotool windowmove --sync "$wid" 100 80
+sleep 0.3
+read -r gx gy gw gh <<<"$(outer_geometry)"
+# The split bar between the tree and the list stands at 80 % of the client's
+# width; the user drags it to about half.
+client_x="$(xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left X: *\(-*[0-9]*\)/\1/p')"
+client_w="$(xwininfo -id "$wid" | sed -n 's/.*Width: *\([0-9]*\)/\1/p')"
+client_y="$(xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left Y: *\(-*[0-9]*\)/\1/p')"
+bar_x=$((client_x + (client_w - 6) * 80 / 100 + 3))
+bar_y=$((client_y + 300))
+xdotool mousemove --sync "$bar_x" "$bar_y" mousedown 1 mousemove --sync $((bar_x - 200)) "$bar_y" mouseup 1
+sleep 0.3
+import -window root "$out/mainwin-before-close.png"
+close_program
+
+for k in splitprop_can1 splitprop_can2 position size; do
+  grep -q "^$k=" kelmsort.ini || fail "closing did not write \"$k\": $(cat kelmsort.ini)"
+done
+left="$(hex_text "$(key_of splitprop_can1)")"
+right="$(hex_text "$(key_of splitprop_can2)")"
+[ $((left + right)) = 100 ] || fail "the split shares $left and $right do not sum to 100"
+[ "$left" -lt 75 ] || fail "the moved split bar was not stored ($left)"
+cp kelmsort.ini "$work/after-first-close.ini"
+
+# Second start: the same place, size and split.
+start_program
+read -r sx sy sw sh <<<"$(outer_geometry)"
+[ "$sw $sh" = "$gw $gh" ] || fail "size not restored: $sw x $sh, was $gw x $gh"
+[ "$sx $sy" = "$gx $gy" ] || fail "position not restored: $sx,$sy, was $gx,$gy"
+import -window root "$out/mainwin-second-start.png"
+close_program
+[ "$(hex_text "$(key_of splitprop_can1)")" = "$left" ] || fail "split not restored: $(hex_text "$(key_of splitprop_can1)"), was $left"
+for k in position size; do
+  [ "$(key_of $k)" = "$(grep "^$k=" "$work/after-first-close.ini" | cut -d= -f2)" ] || fail "\"$k\" changed over a start without a change"
+done
+
+# A corrupt profile: the program refuses it, shows no window and keeps it.
+printf 'this is not a profile\n[kelmsort\n' >kelmsort.ini
+cp kelmsort.ini "$work/corrupt.ini"
+rc=0
+timeout 20 "$program" >"$work/stdout" 2>"$work/stderr" || rc=$?
+[ "$rc" != 0 ] && [ "$rc" != 124 ] || fail "a corrupt profile did not end the program with an error (exit $rc)"
+grep -q "kelmsort.ini" "$work/stderr" || fail "the message does not name the profile: $(cat "$work/stderr")"
+[ "$(wc -l <"$work/stderr")" -ge 1 ] || fail "no message on standard error"
+cmp -s kelmsort.ini "$work/corrupt.ini" || fail "the corrupt profile was changed"
+xdotool search --name "^${title}\$" >/dev/null 2>&1 && fail "a window appeared for a corrupt profile"
+echo "stderr for a corrupt profile: $(cat "$work/stderr")"
+echo "end to end: passed"

@@ -1,0 +1,133 @@
+#pragma once
+// The three containers of the main window as the main window makes them
+// (tree, PID/PPID list, details list, their columns and the handler), and
+// readings stated as lists of processes.
+
+#include <gtest/gtest.h>
+
+#include <QTreeView>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/ui/icnrcol.h"
+#include "platform/ui/icnrctl.h"
+#include "platform/ui/iwindow.h"
+#include "platform/ui/private/qtconv.h"
+#include "tests/readingbuilder/readingbuilder.h"
+#include "window/partobj.h"
+#include "window/procdetobj.h"
+#include "window/treedetc.h"
+#include "window/treedeth.h"
+
+struct Proc {
+  int pid;
+  int ppid;
+  std::string name;
+};
+
+// A reading of the processes, each with a program module named `name`
+// ("" leaves the process without a module record).
+inline std::vector<unsigned char> readingOf(const std::vector<Proc>& procs) {
+  ReadingBuilder builder;
+  USHORT handle = 1;
+  for (const Proc& p : procs) {
+    USHORT module = 0;
+    if (!p.name.empty()) {
+      module = handle++;
+      builder.module({.handle = module, .name = p.name});
+    }
+    builder.process({.pid = USHORT(p.pid), .ppid = USHORT(p.ppid), .module = module,
+                     .threads = {{.tid = USHORT(p.pid)}}, .sessionId = ULONG(p.pid) + 100});
+  }
+  return builder.build();
+}
+
+class Panes {
+public:
+  IWindow* top = new IWindow(1000, nullptr);
+  DetailsTreeContainer* tree = nullptr;
+  ICnrCtl* list = nullptr;
+  ICnrCtl* details = nullptr;
+  std::unique_ptr<DetailsTreeHandler> handler;
+
+  Panes() {
+    tree = new DetailsTreeContainer(1002, top, top);
+    list = new ICnrCtl(1003, top, top, IRectangle(), ICnrCtl::defaultStyle(), ICnrCtl::Attribute(ICnrCtl::detailsView));
+    details = new ICnrCtl(1008, top, top, IRectangle(), ICnrCtl::defaultStyle(), ICnrCtl::Attribute(ICnrCtl::detailsView));
+    tree->processList = list;
+    tree->detailsList = details;
+    tree->showTreeTextView();
+    tree->showTitle();
+    list->showDetailsView();
+    details->showDetailsView();
+    list->setLineSpacing(10);
+    details->setLineSpacing(10);
+    handler = std::make_unique<DetailsTreeHandler>(tree);
+    addColumn(list, offsetof(PartObj, pidText), "PID");
+    addColumn(list, offsetof(PartObj, ppidText), "PPID");
+    addColumn(tree, offsetof(PartObj, pidText), "PID");
+    addColumn(tree, offsetof(PartObj, ppidText), "PPID");
+    addColumn(details, offsetof(ProcDetObj, lineText), "Process Details");
+    for (ICnrCtl* c : {static_cast<ICnrCtl*>(tree), list, details}) {
+      c->setDeleteObjectsOnClose();
+      c->setDeleteColumnsOnClose();
+      c->setAutoDeleteObject();
+    }
+    tree->storeColumnOffsets();
+  }
+  // Closes as the main window does: the panes go with their windows, then
+  // the handler.
+  ~Panes() {
+    delete top;
+    handler.reset();
+  }
+
+  static void addColumn(ICnrCtl* container, std::size_t offset, const char* heading) {
+    auto* column = new IContainerColumn(ULONG(offset));
+    column->setHeadingText(heading);
+    column->showSeparators(IContainerColumn::horizontalSeparator);
+    column->enableDataUpdate();
+    container->addColumn(column);
+  }
+
+  // The rows by PID text.
+  static std::vector<std::string> pids(const std::vector<ICnrObj*>& rows) {
+    std::vector<std::string> result;
+    for (ICnrObj* row : rows) result.push_back(static_cast<PartObj*>(row)->pidText.str());
+    return result;
+  }
+  std::vector<std::string> treeShows() const { return pids(tree->shownObjects()); }
+  std::vector<std::string> listHolds() const { return pids(list->shownObjects()); }
+
+  PartObj* row(ULONG pid) const {
+    ICnrCtl::ObjectCursor cursor(*tree);
+    for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext())
+      if (tree->treeRowPid(cursor.current()) == pid) return static_cast<PartObj*>(cursor.current());
+    return nullptr;
+  }
+
+  static QTreeView* viewOf(ICnrCtl* c) { return IWindowAccess::widget(c)->findChild<QTreeView*>(); }
+  static std::vector<std::string> viewColumn(ICnrCtl* c, int column) {
+    QTreeView* view = viewOf(c);
+    std::vector<std::string> result;
+    for (QModelIndex i = view->model()->index(0, 0); i.isValid(); i = view->indexBelow(i))
+      result.push_back(i.sibling(i.row(), column).data().toString().toStdString());
+    return result;
+  }
+
+  // The mirror invariant: the list holds exactly the rows that the tree
+  // shows, in the tree's order, and both views show them so.
+  void expectMirror(const char* where) const {
+    SCOPED_TRACE(where);
+    std::vector<ICnrObj*> shown = tree->shownObjects();
+    EXPECT_EQ(list->shownObjects(), shown);
+    EXPECT_EQ(list->objectCount(), shown.size());
+    EXPECT_EQ(viewColumn(list, 0), pids(shown));
+    std::vector<std::string> names;
+    for (ICnrObj* row : shown) names.push_back(row->iconText().str());
+    EXPECT_EQ(viewColumn(tree, 0), names);
+  }
+};
