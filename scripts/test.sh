@@ -7,4 +7,8 @@ cd "$(dirname "$0")/.."
 dir="${KELMSORT_BUILD_DIR:-build}"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$dir" -j"$(nproc)"
+# Sanitizer builds: report with stacks, and pass over what the host's
+# libraries keep for the life of the process.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
