@@ -1,0 +1,283 @@
+// The main window built as the program builds it, headless, in a temporary
+// current directory: the settings profile read at start-up and written by
+// the toolbar commands and by Close, the layout and the fly-over help.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <memory>
+#include <string>
+
+#include "platform/base/iprofile.h"
+#include "platform/ui/imsgbox.h"
+#include "platform/ui/private/qtconv.h"
+#include "tests/mainwin/testdir.h"
+#include "window/partlist.h"
+
+namespace {
+
+class MainWindow : public TempCurrentDir {
+protected:
+  void SetUp() override {
+    TempCurrentDir::SetUp();
+    IMessageBox::setResponder([this](const IMessageBox::Shown& shown) {
+      boxes.push_back(shown.text.str());
+      return IMessageBox::ok;
+    });
+  }
+  void TearDown() override {
+    window.reset();
+    IMessageBox::setResponder(nullptr);
+    TempCurrentDir::TearDown();
+  }
+
+  // A profile with these "key=HEX" lines in the program's section.
+  void profileWith(const std::string& lines) { writeFile("kelmsort.ini", "[kelmsort]\n" + lines); }
+  static std::string fontKeys() {
+    return "FontVector=00000000\nFontNonProp=00000000\nFontFace=436F7572696572\nFontSize=0C000000\n"
+           "FontBold=01000000\nFontItalic=00000000\n";
+  }
+
+  PartsList& start() {
+    window = std::make_unique<PartsList>();
+    return *window;
+  }
+  QMainWindow* frame() { return static_cast<QMainWindow*>(IWindowAccess::widget(window.get())); }
+  QToolBar* toolBar() { return frame()->findChild<QToolBar*>(QStringLiteral("101")); }
+
+  // Closes the window as the user does and ends it; answers the value of a
+  // key of the profile then ("" when it is missing).
+  void closeWindow() {
+    QCloseEvent event;
+    QApplication::sendEvent(frame(), &event);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isValid()) << "the window did not close";
+    window.reset();
+  }
+  static std::string key(const std::string& name) {
+    IProfile profile("kelmsort.ini");
+    profile.setDefaultApplicationName("kelmsort");
+    return profile.containsKeyName(IString(name)) ? profile.elementWithKey(IString(name)).str() : std::string();
+  }
+  static LONG integerKey(const std::string& name) {
+    IProfile profile("kelmsort.ini");
+    profile.setDefaultApplicationName("kelmsort");
+    return profile.integerWithKey(IString(name));
+  }
+
+  std::unique_ptr<PartsList> window;
+  std::vector<std::string> boxes;
+};
+
+TEST_F(MainWindow, FirstStartWithoutProfile) {
+  PartsList& w = start();
+  EXPECT_FALSE(w.isVisible()) << "the constructor does not show the frame";
+  EXPECT_EQ(w.title(), "Torvane Ostrelle 1998");
+  // The replay of the default toolbar command is the profile's only key.
+  EXPECT_EQ(readFile("kelmsort.ini"), "[kelmsort]\ntoolbar=7C000000\n");
+  EXPECT_EQ(frame()->toolBarArea(toolBar()), Qt::TopToolBarArea);
+  // The containers use "Helv" 8.
+  for (QTreeView* view : frame()->findChildren<QTreeView*>()) {
+    EXPECT_EQ(view->font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(view->font().pointSize(), 8);
+  }
+  w.restoreAndShow();
+  EXPECT_TRUE(w.isVisible());
+  closeWindow();
+  EXPECT_EQ(key("splitprop_can1"), "80");
+  EXPECT_EQ(key("splitprop_can2"), "20");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindow, ToolBarReadsInFourGroups) {
+  start();
+  std::vector<std::string> items;
+  for (QAction* action : toolBar()->actions()) {
+    QWidget* w = toolBar()->widgetForAction(action);
+    if (auto* button = qobject_cast<QToolButton*>(w))
+      items.push_back(iui::fromQString(button->text()).str());
+    else if (w && w->objectName() == QStringLiteral("gap"))
+      items.push_back("|");
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"Fonts", "|", "Kill", "Refresh", "Show application", "|", "Collapse",
+                                             "Expand", "|", "About..."}));
+}
+
+TEST_F(MainWindow, StoredToolbarCommandIsReplayedOnlyWithTheFontKeys) {
+  struct Case {
+    std::string lines;
+    LONG stored;
+    Qt::ToolBarArea area;
+  };
+  const Case cases[] = {
+      {fontKeys() + "toolbar=7E000000\n", 126, Qt::LeftToolBarArea},
+      {fontKeys() + "toolbar=7D000000\n", 125, Qt::BottomToolBarArea},
+      {"toolbar=7F000000\n", 124, Qt::TopToolBarArea},             // no font keys
+      {fontKeys() + "toolbar=85000000\n", 124, Qt::TopToolBarArea},  // 133, Kill
+      {fontKeys() + "toolbar=87000000\n", 124, Qt::TopToolBarArea},  // 135, Refresh
+  };
+  for (const Case& c : cases) {
+    profileWith(c.lines);
+    start();
+    EXPECT_EQ(integerKey("toolbar"), c.stored) << c.lines;
+    EXPECT_EQ(frame()->toolBarArea(toolBar()), c.area) << c.lines;
+    window.reset();
+  }
+  EXPECT_TRUE(boxes.empty()) << "no kill prompt, no refresh message at start-up";
+  // The stored font reaches the containers.
+  profileWith(fontKeys() + "toolbar=7E000000\n");
+  start();
+  for (QTreeView* view : frame()->findChildren<QTreeView*>()) {
+    EXPECT_EQ(view->font().family(), QStringLiteral("DejaVu Sans Mono"));  // what "Courier" stands for
+    EXPECT_EQ(view->font().pointSize(), 12);
+    EXPECT_TRUE(view->font().bold());
+  }
+}
+
+TEST_F(MainWindow, FloatingToolbarIsAToolWindowTitledByString1015) {
+  profileWith(fontKeys() + "toolbar=80000000\n");
+  start().restoreAndShow();
+  EXPECT_TRUE(toolBar()->isWindow());
+  EXPECT_TRUE(toolBar()->isVisible());
+  EXPECT_EQ(toolBar()->windowTitle(), QStringLiteral("Torvane's Toolbar"));
+}
+
+TEST_F(MainWindow, WindowGroupPlacesTheFrame) {
+  struct Case {
+    const char* lines;
+    std::optional<IRectangle> expected;
+  };
+  const Case cases[] = {
+      {"size=2003000058020000\nposition=640000003C000000\n", IRectangle(100, 60, 900, 660)},
+      {"size=E0FCFFFF58020000\nposition=E80300003C000000\n", IRectangle(200, 60, 1000, 660)},  // width -800
+      {"size=2003000058020000\n", std::nullopt},                                                 // no position
+      {"size=20030000580200\nposition=640000003C000000\n", std::nullopt},                       // 7 bytes
+  };
+  for (const Case& c : cases) {
+    profileWith(c.lines);
+    IRectangle proposed;
+    {
+      // Where the desktop puts a new frame.
+      writeFile("kelmsort.ini", "");
+      proposed = start().rect();
+      window.reset();
+      profileWith(c.lines);
+    }
+    PartsList& w = start();
+    EXPECT_EQ(w.rect(), c.expected.value_or(proposed)) << c.lines;
+    window.reset();
+  }
+  // A stored size of 0 by 0 keeps the frame's own size.
+  writeFile("kelmsort.ini", "");
+  ISize own = start().size();
+  window.reset();
+  profileWith("size=0000000000000000\nposition=0A00000014000000\n");
+  EXPECT_EQ(start().rect(), IRectangle(IPoint(10, 20), own));
+}
+
+TEST_F(MainWindow, SplitGroupDividesTheMainSplit) {
+  struct Case {
+    const char* lines;
+    const char* left;
+    const char* right;
+  };
+  const Case cases[] = {
+      {"splitprop_can1=3730\nsplitprop_can2=3330\n", "70", "30"},       // "70", "30"
+      {"splitprop_can1=30\nsplitprop_can2=3330\n", "50", "50"},         // "0", "30"
+      {"splitprop_can1=616263\nsplitprop_can2=3330\n", "50", "50"},     // "abc", "30"
+      {"splitprop_can1=3730\n", "80", "20"},                            // "70", missing
+      {"splitprop_can1=313530\nsplitprop_can2=3230\n", "83", "17"},     // "150" bounded to 100
+      {"splitprop_can1=\nsplitprop_can2=\n", "50", "50"},               // empty texts
+  };
+  for (const Case& c : cases) {
+    profileWith(c.lines);
+    start();
+    closeWindow();
+    EXPECT_EQ(key("splitprop_can1"), c.left) << c.lines;
+    EXPECT_EQ(key("splitprop_can2"), c.right) << c.lines;
+  }
+}
+
+TEST_F(MainWindow, CloseWritesTheFourLayoutKeysAndOtherSystemCommandsNothing) {
+  PartsList& w = start();
+  w.moveSizeTo(IRectangle(IPoint(30, 40), ISize(700, 500)));
+  w.restoreAndShow();
+  std::string before = readFile("kelmsort.ini");
+  w.sendEvent(WM_SYSCOMMAND, SC_MOVE);
+  w.sendEvent(WM_SYSCOMMAND, SC_MAXIMIZE);
+  w.sendEvent(WM_SYSCOMMAND, SC_RESTORE);
+  EXPECT_EQ(readFile("kelmsort.ini"), before);
+  EXPECT_TRUE(w.isValid());
+  w.moveSizeTo(IRectangle(IPoint(30, 40), ISize(700, 500)));
+  closeWindow();
+  EXPECT_EQ(readFile("kelmsort.ini"),
+            "[kelmsort]\ntoolbar=7C000000\nsplitprop_can1=3830\nsplitprop_can2=3230\n"
+            "position=1E00000028000000\nsize=BC020000F4010000\n");
+}
+
+TEST_F(MainWindow, EveryCommandIsHandledAndToolbarCommandsAreStoredFirst) {
+  PartsList& w = start();
+  for (ULONG id : {130u, 134u, 146u, 300u, 0u}) {
+    std::string before = readFile("kelmsort.ini");
+    // Reported handled: nothing goes on to other handling.
+    w.sendEvent(WM_COMMAND, id);
+    EXPECT_EQ(readFile("kelmsort.ini"), before) << id;
+  }
+  const std::pair<ULONG, Qt::ToolBarArea> places[] = {
+      {125, Qt::BottomToolBarArea}, {127, Qt::RightToolBarArea}, {124, Qt::TopToolBarArea}, {124, Qt::TopToolBarArea}};
+  for (auto [id, area] : places) {
+    w.sendEvent(WM_COMMAND, id);
+    EXPECT_EQ(integerKey("toolbar"), LONG(id));
+    EXPECT_EQ(frame()->toolBarArea(toolBar()), area);
+  }
+  const std::pair<ULONG, Qt::ToolButtonStyle> views[] = {
+      {121, Qt::ToolButtonIconOnly}, {122, Qt::ToolButtonTextOnly}, {123, Qt::ToolButtonTextUnderIcon}};
+  for (auto [id, style] : views) {
+    w.sendEvent(WM_COMMAND, id);
+    EXPECT_EQ(integerKey("toolbar"), LONG(id));
+    for (const char* button : {"129", "133", "135", "138", "142", "143", "145"})
+      EXPECT_EQ(toolBar()->findChild<QToolButton*>(QString::fromLatin1(button))->toolButtonStyle(), style) << id;
+  }
+}
+
+TEST_F(MainWindow, FlyOverHelpOverTheButtonsAndTheBar) {
+  start().restoreAndShow();
+  auto* kill = toolBar()->findChild<QToolButton*>(QStringLiteral("133"));
+  ASSERT_NE(kill, nullptr);
+  QWidget* bubble = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == QStringLiteral("103")) bubble = top;
+  ASSERT_NE(bubble, nullptr);
+  auto* info = frame()->findChild<QLabel*>(QStringLiteral("104"));
+  ASSERT_NE(info, nullptr);
+
+  QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+  QApplication::sendEvent(kill, &enter);
+  EXPECT_TRUE(bubble->isVisible());
+  EXPECT_EQ(static_cast<QLabel*>(bubble)->text(), QStringLiteral("Kill"));
+  EXPECT_EQ(info->text(), QStringLiteral("Kills the selected process."));
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(kill, &leave);
+  EXPECT_FALSE(bubble->isVisible());
+  EXPECT_EQ(info->text(), QString());
+}
+
+TEST_F(MainWindow, CorruptProfileIsRefusedAndLeftAsItWas) {
+  const std::string corrupt = "[kelmsort]\ntoolbar=7C00\nnot a line of a profile\n";
+  writeFile("kelmsort.ini", corrupt);
+  try {
+    PartsList w;
+    FAIL() << "the window was built on a corrupt profile";
+  } catch (const IException& e) {
+    EXPECT_NE(e.text().str().find("kelmsort.ini"), std::string::npos) << e.text();
+  }
+  EXPECT_EQ(readFile("kelmsort.ini"), corrupt);
+}
+
+}  // namespace
