@@ -60,6 +60,8 @@ protected:
 
 private:
   friend class ColorChangeHandler;
+  // The tests of the commands look at the panes.
+  friend struct PartsListAccess;
 
   // The commands that act on the processes and the font dialog and about
   // box (partlist_commands.cpp).

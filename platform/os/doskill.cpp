@@ -95,7 +95,8 @@ APIRET DosKillProcess(ULONG action, ULONG pid) {
   // Hold the process first, then check that it is the one of the reading.
   FileDescriptor pidfd(pidfdOpen(hostPid));
   if (!pidfd.valid()) {
-    if (errno == ESRCH) return ERROR_INVALID_PROCID;
+    // No such process, or the id names a thread rather than a process.
+    if (errno == ESRCH || errno == EINVAL) return ERROR_INVALID_PROCID;
     // Without pidfds the check and the signal could concern two different
     // processes, so nothing is sent.
     return ERROR_ACCESS_DENIED;

@@ -91,8 +91,19 @@ void ICnrCtl::closeContents() {
   forEachItem(root_.get(), [&](ICnrItem* item) { objects.push_back(item->object); });
   if (deleteObjectsOnClose_) {
     // Each object leaves every container as it is deleted, so an object that
-    // another container holds too is deleted once, here.
+    // another container holds too is deleted once, here. The other
+    // containers take the removals as one batch.
+    std::vector<ICnrCtl*> others;
+    for (ICnrObj* object : objects)
+      for (const ICnrObj::Holder& h : object->holders_)
+        if (h.container != this && std::find(others.begin(), others.end(), h.container) == others.end())
+          others.push_back(h.container);
+    for (ICnrCtl* other : others) {
+      other->beginBatch();
+      other->openReset();
+    }
     for (ICnrObj* object : objects) delete object;
+    for (ICnrCtl* other : others) other->endBatch();
   }
   while (!root_->children.empty()) unlinkSubtree(root_->children.front());
   count_ = 0;
@@ -269,6 +280,12 @@ void ICnrCtl::syncCurrent() {
 
 void ICnrCtl::refreshObject(ICnrItem* item, bool immediate) {
   if (!model_ || resetOpen_ || !model_->isModelled(item)) return;
+  if (!item->parent->rowsValid) {
+    // Finding the row would renumber all its siblings; redrawing the rows
+    // in view is cheaper.
+    if (QTreeView* v = view()) immediate ? v->viewport()->repaint() : v->viewport()->update();
+    return;
+  }
   model_->rowChanged(item);
   if (immediate)
     if (QTreeView* v = view()) v->viewport()->repaint();

@@ -41,6 +41,11 @@ std::optional<SWENTRY> entryOf(unsigned long window) {
 
 bool listed(unsigned long window) { return entryOf(window).has_value(); }
 
+bool listedAs(unsigned long window, ULONG visibility) {
+  std::optional<SWENTRY> entry = entryOf(window);
+  return entry && entry->swctl.uchVisibility == visibility;
+}
+
 // Points DISPLAY at a server while it lives and restores it afterwards.
 class DisplayVariable {
  public:
@@ -142,6 +147,27 @@ TEST_P(SwitchListTest, SwitchingBringsTheWindowToTheForeground) {
     EXPECT_EQ(WinSwitchToProgram(static_cast<ULONG>(window)), NO_ERROR);
     EXPECT_TRUE(eventually([&] { return foreground() == window; })) << window;
   }
+}
+
+TEST_P(SwitchListTest, AHiddenWindowIsAnEntryOnlyForAWindowManager) {
+  XServer::Window window = x().openWindow("hidden");
+  ASSERT_TRUE(eventually([&] { return listed(window.id); }));
+  Display* display = x().display();
+  if (!managed()) {
+    // Without a window manager only the windows on the screen count.
+    XUnmapWindow(display, window.id);
+    XSync(display, False);
+    EXPECT_FALSE(listed(window.id));
+    return;
+  }
+  // A minimized window stays in the task list, and switching to it brings it
+  // back.
+  XIconifyWindow(display, window.id, DefaultScreen(display));
+  XSync(display, False);
+  ASSERT_TRUE(eventually([&] { return listedAs(window.id, SWL_INVISIBLE); }));
+  EXPECT_EQ(WinSwitchToProgram(static_cast<ULONG>(window.id)), NO_ERROR);
+  EXPECT_TRUE(eventually([&] { return foreground() == window.id; }));
+  EXPECT_TRUE(eventually([&] { return listedAs(window.id, SWL_VISIBLE); }));
 }
 
 TEST_P(SwitchListTest, AHandleThatIsNoEntryChangesNothing) {
