@@ -13,17 +13,16 @@ set -euo pipefail
 program="$(realpath "$1")"
 out="$(realpath -m "$2")"
 mkdir -p "$out"
-source "$(dirname "$0")/../mainwin/xsession.sh"
 
 work="$(mktemp -d /tmp/kelmsort-commands-e2e-XXXXXX)"
 app_pid=""
 victim_pid=""
 sibling_pid=""
+x_pids=()
 cleanup() {
-  for pid in "$app_pid" "$victim_pid" "$sibling_pid"; do
+  for pid in "$app_pid" "$victim_pid" "$sibling_pid" "${x_pids[@]}"; do
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
   done
-  stop_x_session
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,7 +35,23 @@ fail() {
 title="Torvane Ostrelle 1998"
 box_title="A message for you ..."
 
-start_x_session 1
+# An X server of the test's own: Xvfb takes a free display itself and names
+# it once it accepts connections, so that tests running side by side never
+# share one. Then openbox, once it manages the screen.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+x_pids+=($!)
+for _ in $(seq 200); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+openbox --sm-disable >/dev/null 2>&1 &
+x_pids+=($!)
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.05
+done
 cd "$work"
 
 # Two children of their own names, so that the tree shows which is which.
@@ -64,7 +79,7 @@ wait_window() {
 app_pid=$!
 wid="$(wait_window "$title")" || fail "no window titled \"$title\" appeared: $(cat "$work/stderr")"
 sleep 0.5
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 
 # The client area's upper-left corner on the screen; the tool bar stands at
 # its top, and the buttons' centres lie at these distances from its left
@@ -73,9 +88,19 @@ cx="$(xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left X: *\(-*[0-9]*\)/\1/
 cy="$(xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left Y: *\(-*[0-9]*\)/\1/p')"
 button_y=$((cy + 38))
 declare -A button_x=([Fonts]=28 [Kill]=82 [Refresh]=131 [Collapse]=327 [Expand]=391 [About]=466)
-click_button() { xdotool mousemove --sync $((cx + ${button_x[$1]})) "$button_y" click 1; }
+click_button() { timeout 5 xdotool mousemove --sync $((cx + ${button_x[$1]})) "$button_y" click 1; }
 
 key_of() { sed -n "s/^$1=//p" kelmsort.ini; }
+# Waits until the profile holds the key (with that value, if one is given):
+# the program writes the file once a key, and this test reads it meanwhile.
+wait_key() {
+  for _ in $(seq 200); do
+    if [ -z "${2:-}" ]; then grep -q "^$1=" kelmsort.ini 2>/dev/null && return 0
+    else [ "$(key_of "$1" 2>/dev/null)" = "$2" ] && return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
 
 # Refresh with no row selected: the top row is selected and the box says so.
 click_button Refresh
@@ -101,7 +126,7 @@ import -window root "$out/commands-font-dialog.png"
 xdotool key Return
 wait_window "Select a font...." gone || fail "the font dialog did not close on Enter"
 for k in FontVector FontNonProp FontFace FontSize FontBold FontItalic; do
-  grep -q "^$k=" kelmsort.ini || fail "the font dialog's close did not write \"$k\": $(cat kelmsort.ini)"
+  wait_key "$k" || fail "the font dialog's close did not write \"$k\": $(cat kelmsort.ini)"
 done
 [ "$(key_of FontItalic)" = 00000000 ] || fail "OK without a change made the font italic"
 
@@ -116,7 +141,7 @@ wait_window "About torvane" gone || fail "the about box did not close"
 # Kill: the user picks the victim's row by typing its name in the tree,
 # confirms the prompt (OK is not the default: Shift+Tab moves to it), and
 # only the victim ends.
-xdotool mousemove --sync $((cx + 34)) $((cy + 109)) click 1
+timeout 5 xdotool mousemove --sync $((cx + 34)) $((cy + 109)) click 1
 sleep 0.2
 xdotool type --delay 40 "$work/kelmvictim"
 sleep 0.5
@@ -140,14 +165,14 @@ wait_window "$box_title" gone || fail "a box followed the successful kill"
 # Alt+T opens the menu on its first item, Top.
 place() {
   local name="$1" downs="$2" value="$3"
-  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
   xdotool key alt+t
   sleep 0.3
   local i
   for ((i = 0; i < downs; i++)); do xdotool key Down; done
   xdotool key Return
+  wait_key toolbar "$value" || fail "\"$name\" stored toolbar=$(key_of toolbar), not $value"
   sleep 0.5
-  [ "$(key_of toolbar)" = "$value" ] || fail "\"$name\" stored toolbar=$(key_of toolbar), not $value"
   import -window root "$out/commands-toolbar-$name.png"
 }
 place bottom 1 7D000000
@@ -158,7 +183,7 @@ xdotool search --onlyvisible --name "^Torvane's Toolbar\$" >/dev/null 2>&1 || fa
 place top 0 7C000000
 
 # Close ends the program.
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 xdotool key --window "$wid" alt+F4
 for _ in $(seq 100); do
   kill -0 "$app_pid" 2>/dev/null || break
