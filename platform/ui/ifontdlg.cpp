@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QPushButton>
 
 #include "platform/base/iexcept.h"
@@ -22,6 +24,26 @@ void applyChoice(IFont& target, const IFont& chosen) {
   IString face = chosen.face();
   if (IFont::hostFamily(target.face()) == IFont::hostFamily(face)) face = target.face();
   target.setName(face).setPointSize(chosen.pointSize()).setBold(chosen.isBold()).setItalic(chosen.isItalic());
+}
+
+// The font with the name of the family's style that its weight and slant
+// select. The dialog picks its style by name, and a family whose regular
+// style has another name than "Normal" (DejaVu Sans calls it "Book") would
+// otherwise start on the first style it lists, an oblique one, so that OK
+// without a change would give an italic font. Of the styles that match, the
+// shortest name wins ("Book" before "Condensed").
+QFont withStyleName(const QFont& font) {
+  const QString family = QFontInfo(font).family();
+  QString best;
+  for (const QString& style : QFontDatabase::styles(family)) {
+    if (QFontDatabase::italic(family, style) != font.italic()) continue;
+    if (QFontDatabase::bold(family, style) != font.bold()) continue;
+    if (QFontDatabase::weight(family, style) != font.weight()) continue;
+    if (best.isEmpty() || style.size() < best.size()) best = style;
+  }
+  QFont named = font;
+  if (!best.isEmpty()) named.setStyleName(best);
+  return named;
 }
 
 }  // namespace
@@ -70,7 +92,7 @@ void IFontDialog::run(IWindow* owner, Settings& settings, const Style& style) {
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setOption(QFontDialog::DontUseNativeDialog);
 
-  const QFont startFont = iui::toQFont(start);
+  const QFont startFont = withStyleName(iui::toQFont(start));
   // The dialog narrows its family list only when a current font is set, so
   // the font is set again once the filters are on.
   dialog.setCurrentFont(startFont);

@@ -1,6 +1,7 @@
 #include "platform/ui/isplitcv.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -48,23 +49,39 @@ public:
     edge_ = palette().color(QPalette::Mid);
     setChildrenCollapsible(false);
     setHandleWidth(6);
-    QObject::connect(this, &QSplitter::splitterMoved, [this](int, int) { canvas_->sizesChangedByUser(); });
+    QObject::connect(this, &QSplitter::splitterMoved, [this](int, int) {
+      if (ready_) canvas_->sizesChangedByUser();
+    });
+  }
+
+  ~ISplitWidget() override {
+    // The splitter keeps its children newest first; the panes are destroyed
+    // in the order of their creation instead, left to right, as the other
+    // windows' children are.
+    ready_ = false;
+    QList<QPointer<QWidget>> panes;
+    for (int i = 0; i < count(); ++i) panes.append(widget(i));
+    for (const QPointer<QWidget>& pane : panes) delete pane.data();
   }
 
   QColor middle_, edge_;
   bool applying_ = false;
+  // Set once the canvas is built: no share is applied before.
+  bool ready_ = false;
 
 protected:
   QSplitterHandle* createHandle() override { return new SplitBar(orientation(), this, &middle_, &edge_); }
 
   void resizeEvent(QResizeEvent* event) override {
     QSplitter::resizeEvent(event);
-    canvas_->applyShares();
+    if (ready_) canvas_->applyShares();
   }
 
   void childEvent(QChildEvent* event) override {
     QSplitter::childEvent(event);
-    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) canvas_->applyShares();
+    if (ready_ && event->child()->isWidgetType() &&
+        (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+      canvas_->applyShares();
   }
 
 private:
@@ -76,10 +93,13 @@ ISplitCanvas::ISplitCanvas(ULONG id, IWindow* parent, IWindow* owner, const IRec
               iui::named(new ISplitWidget(this, style.orientation() == verticalSplit ? Qt::Horizontal : Qt::Vertical,
                                           parentWidgetOf(parent)),
                          id)) {
+  static_cast<ISplitWidget*>(widget())->ready_ = true;
   if (!rectangle.isEmpty()) moveSizeTo(rectangle);
 }
 
-ISplitCanvas::~ISplitCanvas() = default;
+ISplitCanvas::~ISplitCanvas() {
+  if (QWidget* w = widget()) static_cast<ISplitWidget*>(w)->ready_ = false;
+}
 
 ULONG ISplitCanvas::paneCount() const {
   auto* splitter = static_cast<QSplitter*>(widget());

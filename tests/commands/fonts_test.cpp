@@ -61,6 +61,20 @@ TEST_F(PartsListTest, FontsOkGivesTheChosenFontToAllThreeAndStoresIt) {
   EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(PartsListTest, FontsOkWithoutAChangeKeepsTheFont) {
+  for (const IFont& start : {IFont("Helv", 8), IFont("Helv", 10).setBold(), IFont("Helv", 9).setItalic()}) {
+    tree().setFont(start);
+    modaldriver::whenOpen<QFontDialog>([](QFontDialog* dialog) { modaldriver::click(dialog, QDialogButtonBox::Ok); });
+    EXPECT_TRUE(command(129));
+    EXPECT_EQ(tree().font(), start) << start.pointSize();
+    FontKeys keys = readFontKeys();
+    EXPECT_EQ(keys.face, "Helv");
+    EXPECT_EQ(keys.size, LONG(start.pointSize()));
+    EXPECT_EQ(keys.bold, start.isBold() ? 32 : 0) << start.pointSize();
+    EXPECT_EQ(keys.italic, start.isItalic() ? 1 : 0) << start.pointSize();
+  }
+}
+
 TEST_F(PartsListTest, FontsCancelKeepsTheFontsAndStoresTheTreesFont) {
   window();
   tree().setFont(IFont("Helv", 11).setBold());

@@ -144,6 +144,7 @@ TEST(Frame, RectangleIsInTheDesktopsLowerLeftCoordinates) {
 TEST(Frame, ExtensionStandsBelowTheClientWithASeparator) {
   IFrameWindow frame(1000);
   IWindow* client = new IWindow(1001, &frame, &frame);
+  client->setAutoDeleteObject();
   IStaticText info(104, &frame, &frame);
   info.setText(IString("info line"));
   frame.setClient(client);
@@ -295,6 +296,7 @@ TEST(SplitCanvas, PanesShareTheWidthByTheirPercentages) {
   auto* split = new ISplitCanvas(1001, &frame, &frame);
   auto* left = new IWindow(1, split, split);
   auto* right = new IWindow(2, split, split);
+  for (IWindow* w : {static_cast<IWindow*>(split), left, right}) w->setAutoDeleteObject();
   frame.setClient(split);
   frame.moveSizeTo(IRectangle(0, 0, 806, 400));
   frame.show();
@@ -334,6 +336,8 @@ TEST(MultiCellCanvas, PlacesWindowsInTheirCells) {
   IFrameWindow frame(1000);
   auto* canvas = new IMultiCellCanvas(1014, &frame, &frame);
   auto* list = new IWindow(1008, canvas, &frame);
+  canvas->setAutoDeleteObject();
+  list->setAutoDeleteObject();
   canvas->addToCell(list, 1, 2);
   canvas->setRowHeight(1, 6);
   canvas->setRowHeight(2, 30, true);
