@@ -211,6 +211,20 @@ TEST(ProcessTree, EveryRowIsDeletedOnceAfterRebuildRefillAndClose) {
     EXPECT_EQ(panes.list->objectCount(), 3u);
   }
   EXPECT_EQ(ICnrObj::recordCount(), baseline);
+
+  // The list closing before the tree: the rows that both hold go with the
+  // list, the rest with the tree, each once.
+  {
+    Panes panes;
+    panes.tree->fillTree();
+    panes.tree->selectProcess(6);
+    panes.tree->collapse(panes.row(5));
+    std::size_t rows = ICnrObj::recordCount();
+    delete panes.list;  // root and 5 go; 6, below them in the tree only, goes too
+    EXPECT_EQ(panes.tree->objectCount(), 0u);
+    EXPECT_EQ(ICnrObj::recordCount(), rows - 3);
+  }
+  EXPECT_EQ(ICnrObj::recordCount(), baseline);
 }
 
 TEST(ProcessTree, APidIsNotReadBeforeTheColumnOffsetsAreRecorded) {
