@@ -86,6 +86,7 @@ ICnrCtl::ICnrCtl(ULONG id, IWindow* parent, IWindow* owner, const IRectangle& re
 ICnrCtl::~ICnrCtl() { closeContents(); }
 
 void ICnrCtl::closeContents() {
+  if (ICnrViewGlue* g = glue()) g->syncing = true;
   if (QTreeView* v = view()) v->setModel(nullptr);
   std::vector<ICnrObj*> objects;
   forEachItem(root_.get(), [&](ICnrItem* item) { objects.push_back(item->object); });
@@ -118,7 +119,9 @@ void ICnrCtl::closeContents() {
   model_ = nullptr;
 }
 
-ICnrViewGlue* ICnrCtl::glue() const { return widget() && qt_ ? qt_->glue.data() : nullptr; }
+// The glue and its view may outlive the container's widget by a moment: the
+// widget reports its destruction before its children go.
+ICnrViewGlue* ICnrCtl::glue() const { return qt_ ? qt_->glue.data() : nullptr; }
 
 QTreeView* ICnrCtl::view() const {
   ICnrViewGlue* g = glue();

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 #include "cnrfixture.h"
@@ -80,8 +81,8 @@ TEST_F(Containers, RemovingNeverDeletesAndDeletingLeavesEveryContainer) {
   EXPECT_EQ(list->objectCount(), 1u);
 
   delete b;
-  EXPECT_FALSE(list->containsObject(b));
   EXPECT_EQ(list->objectCount(), 0u);
+  EXPECT_EQ(list->shownObjects().size(), 0u);
   list->removeAllObjects();
   delete a;
   EXPECT_TRUE(notes.notes.empty());
@@ -309,6 +310,13 @@ TEST_F(Containers, UserActionsInTheViewGoThroughTheSameOperations) {
   view->verticalScrollBar()->setValue(30);  // as the scroll bar or the wheel does
   EXPECT_EQ(notes.notes, (Strings{"vscroll:30@2"}));
   notes.notes.clear();
+  QWheelEvent wheel(QPointF(20, 20), view->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view->viewport(), &wheel);
+  ASSERT_EQ(notes.notes.size(), 1u);
+  EXPECT_EQ(notes.notes[0].rfind("vscroll:", 0), 0u);
+  view->verticalScrollBar()->setValue(30);
+  notes.notes.clear();
   tree->scrollVertically(-10);
   EXPECT_EQ(notes.notes, (Strings{"vscroll:-10@2"}));
   EXPECT_EQ(tree->verticalScrollPosition(), 20);
@@ -385,4 +393,21 @@ TEST_F(Containers, TreeRowsAndListRowsStandLevel) {
     li = lv->indexBelow(li);
   }
   IWindowAccess::widget(&top)->hide();
+}
+
+TEST_F(Containers, BackgroundColourIsTheViewsAndIsReportedOnce) {
+  struct Colours : IHandler {
+    int changes = 0;
+    bool dispatchHandlerEvent(IEvent& e) override {
+      if (e.eventId() == WM_PRESPARAMCHANGED && e.parameter1() == PP_BACKGROUNDCOLOR) ++changes;
+      return false;
+    }
+  } colours;
+  colours.handleEventsFor(list);
+  list->setColor(ICnrCtl::background, IColor(1, 2, 3));
+  list->setColor(ICnrCtl::background, IColor(1, 2, 3));
+  EXPECT_EQ(colours.changes, 1);
+  EXPECT_EQ(list->color(ICnrCtl::background), IColor(1, 2, 3));
+  EXPECT_EQ(viewOf(*list)->viewport()->palette().color(QPalette::Base), QColor(1, 2, 3));
+  EXPECT_EQ(list->backgroundColor(), IColor(1, 2, 3));
 }
