@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cnrfixture.h"
+#include "platform/ui/iapp.h"
 #include "platform/ui/icnrcol.h"
 
 using Strings = std::vector<std::string>;
@@ -410,4 +411,24 @@ TEST_F(Containers, BackgroundColourIsTheViewsAndIsReportedOnce) {
   EXPECT_EQ(list->color(ICnrCtl::background), IColor(1, 2, 3));
   EXPECT_EQ(viewOf(*list)->viewport()->palette().color(QPalette::Base), QColor(1, 2, 3));
   EXPECT_EQ(list->backgroundColor(), IColor(1, 2, 3));
+}
+
+TEST_F(Containers, AnExceptionFromAHandlerOfAUserActionIsReportedAndTheProgramGoesOn) {
+  struct Refusing : ICnrHandler {
+    bool treeExpanded(ICnrObj*, ICnrCtl*) override { throw IInvalidRequest("no expanding today"); }
+  } refusing;
+  refusing.handleEventsFor(tree);
+  std::vector<std::string> reported;
+  IApplication::current().setExceptionReporter([&](const IException& e) { reported.push_back(e.text().str()); });
+  auto* r = new Row("r");
+  tree->addObject(r);
+  tree->addObject(new Row("c"), r);
+  QTreeView* view = viewOf(*tree);
+  view->expand(view->model()->index(0, 0));
+  IApplication::current().setExceptionReporter(nullptr);
+  EXPECT_EQ(reported, Strings{"no expanding today"});
+  EXPECT_TRUE(tree->isExpanded(r));
+  // Called by the program, the exception reaches the caller.
+  tree->collapse(r);
+  EXPECT_THROW(tree->expand(r), IInvalidRequest);
 }

@@ -223,3 +223,22 @@ TEST(ProcessTree, APidIsNotReadBeforeTheColumnOffsetsAreRecorded) {
   EXPECT_THROW(tree.treeRowPid(row), IInvalidRequest);
   EXPECT_THROW(tree.fillTree(), IInvalidRequest);  // no PID/PPID list either
 }
+
+TEST(ContainerObjects, TextsAreSetOnceInDecimal) {
+  struct Case {
+    ULONG value;
+    const char* text;
+  };
+  for (Case c : {Case{0, "0"}, Case{65535, "65535"}, Case{0xFFFFFFFFu, "4294967295"}}) {
+    std::unique_ptr<PartObj> part(new PartObj("p", c.value, c.value));
+    EXPECT_EQ(part->pidText, IString(c.text));
+    EXPECT_EQ(part->ppidText, IString(c.text));
+    EXPECT_TRUE(part->isRecordAllocated());
+    std::unique_ptr<ProcDetObj> line(new ProcDetObj(c.value, "\nModule section:"));
+    EXPECT_EQ(line->iconText(), IString(c.text));
+    EXPECT_EQ(line->lineText, IString("\nModule section:"));  // the leading line break stays
+  }
+  PartObj nameless("", 3, 0);
+  EXPECT_EQ(nameless.iconText(), IString(""));
+  EXPECT_FALSE(nameless.isRecordAllocated());  // a local may not enter a container
+}
