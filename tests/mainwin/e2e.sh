@@ -80,6 +80,13 @@ hex_text() { printf "$(sed 's/../\\x&/g' <<<"$1")"; }
 start_program
 xprop -id "$wid" WM_NAME | grep -q "\"$title\"" || fail "WM_NAME is not \"$title\""
 import -window root "$out/mainwin-first-start.png"
+# The pointer on the Kill button (the second button of the bar): the bubble
+# and the info line, for the picture.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove --sync $((X + 80)) $((Y + 45))
+sleep 0.3
+import -window root "$out/mainwin-flyover-kill.png"
+xdotool mousemove --sync 5 5
 [ "$(cat kelmsort.ini)" = "$(printf '[kelmsort]\ntoolbar=7C000000')" ] || fail "after the first start the profile is not toolbar=124 alone: $(cat kelmsort.ini)"
 
 # The user places the window and moves the split bar.
