@@ -6,6 +6,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/ui/icnrevt.h"
 #include "platform/ui/private/cnrmodel.h"
@@ -86,6 +87,7 @@ ICnrCtl::ICnrCtl(ULONG id, IWindow* parent, IWindow* owner, const IRectangle& re
 ICnrCtl::~ICnrCtl() { closeContents(); }
 
 void ICnrCtl::closeContents() {
+  if (ICnrViewGlue* g = glue()) g->syncing = true;
   if (QTreeView* v = view()) v->setModel(nullptr);
   std::vector<ICnrObj*> objects;
   forEachItem(root_.get(), [&](ICnrItem* item) { objects.push_back(item->object); });
@@ -102,7 +104,27 @@ void ICnrCtl::closeContents() {
       other->beginBatch();
       other->openReset();
     }
-    for (ICnrObj* object : objects) delete object;
+    // Deleting an object takes its descendants out of another tree that
+    // holds it. Those that no container holds then, and that their
+    // container would have deleted on its own close, are deleted too, so
+    // that the order in which containers close loses no object.
+    std::unordered_set<ICnrObj*> gone;
+    for (ICnrObj* object : objects) {
+      if (gone.count(object)) continue;
+      std::vector<ICnrObj*> orphans;
+      for (const ICnrObj::Holder& h : object->holders_)
+        if (h.container != this && h.container->deleteObjectsOnClose_) {
+          std::vector<ICnrObj*> d = h.container->descendentsOf(object);
+          orphans.insert(orphans.end(), d.begin(), d.end());
+        }
+      gone.insert(object);
+      delete object;
+      for (ICnrObj* orphan : orphans) {
+        if (gone.count(orphan) || !orphan->holders_.empty()) continue;
+        gone.insert(orphan);
+        delete orphan;
+      }
+    }
     for (ICnrCtl* other : others) other->endBatch();
   }
   while (!root_->children.empty()) unlinkSubtree(root_->children.front());
@@ -118,14 +140,14 @@ void ICnrCtl::closeContents() {
   model_ = nullptr;
 }
 
-ICnrViewGlue* ICnrCtl::glue() const { return widget() && qt_ ? qt_->glue.data() : nullptr; }
+// The glue and its view may outlive the container's widget by a moment: the
+// widget reports its destruction before its children go.
+ICnrViewGlue* ICnrCtl::glue() const { return qt_ ? qt_->glue.data() : nullptr; }
 
 QTreeView* ICnrCtl::view() const {
   ICnrViewGlue* g = glue();
   return g ? g->view() : nullptr;
 }
-
-bool ICnrCtl::viewBusy() const { return resetOpen_; }
 
 void ICnrCtl::configureView() {
   QTreeView* v = view();
@@ -695,8 +717,10 @@ ICnrCtl& ICnrCtl::setTitle(const IString& title) {
 ICnrCtl& ICnrCtl::setLineSpacing(LONG pixels) {
   if (pixels < 0) throw IInvalidParameter("setLineSpacing: the spacing cannot be negative.");
   lineSpacing_ = pixels;
-  if (model_ && !resetOpen_ && !root_->children.empty())
+  if (model_ && !resetOpen_ && !root_->children.empty()) {
+    emit model_->layoutAboutToBeChanged();
     emit model_->layoutChanged();
+  }
   return *this;
 }
 
@@ -806,7 +830,10 @@ IWindow& ICnrCtl::enableUpdate(bool enable) {
 void ICnrCtl::applyFont(const IFont& font) {
   IWindow::applyFont(font);
   updateHeading();
-  if (model_ && !resetOpen_ && !root_->children.empty()) emit model_->layoutChanged();
+  if (model_ && !resetOpen_ && !root_->children.empty()) {
+    emit model_->layoutAboutToBeChanged();
+    emit model_->layoutChanged();
+  }
 }
 
 IColor ICnrCtl::queryColor(IWindow::ColorArea area) const {

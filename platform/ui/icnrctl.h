@@ -284,7 +284,6 @@ private:
   void updateHeading();
   QTreeView* view() const;
   ICnrViewGlue* glue() const;
-  bool viewBusy() const;
   void closeContents();
   void refreshObject(ICnrItem* item, bool immediate);
   void unlinkSubtree(ICnrItem* item);

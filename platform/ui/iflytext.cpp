@@ -130,11 +130,10 @@ private:
 };
 
 IFlyOverHelpHandler::IFlyOverHelpHandler(IFlyText* flyText, ITextControl* longTextControl, ULONG initialDelay,
-                                         ULONG delay)
+                                         ULONG)
     : flyText_(flyText),
       longText_(longTextControl),
       initialDelay_(initialDelay),
-      delay_(delay),
       library_(&IResourceLibrary::program()),
       watcher_(std::make_unique<Watcher>(this)) {}
 

@@ -7,8 +7,9 @@
 // window shows the string N + the long-string offset (each when the
 // resources have it; a missing long text shows the default text). Over the
 // window itself, on no such control, the bubble is hidden and the long-text
-// window shows the default text. Delays are in milliseconds; 0 shows the help
-// at once.
+// window shows the default text. The initial delay is in milliseconds; 0
+// shows the help at once. The help moves at once from one control to the
+// next, whatever the delay between controls.
 
 #include <memory>
 
@@ -54,7 +55,6 @@ private:
   IFlyText* flyText_;
   ITextControl* longText_;
   ULONG initialDelay_;
-  ULONG delay_;
   LONG offset_ = 0;
   IString defaultText_;
   const IResourceLibrary* library_;

@@ -364,13 +364,13 @@ IWindow& IFrameWindow::moveSizeTo(const IRectangle& r) {
 void IFrameWindow::watchFrameMargins() {
   // The window system frames a new window shortly after it is shown and
   // tells its margins without an event of the drawing system's; the frame
-  // looks for them for a second, after which it takes the window as one
+  // looks for them for five seconds, after which it takes the window as one
   // without a frame.
   auto* timer = new QTimer(widget());
   auto ticks = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, timer, [this, timer, ticks] {
     frameMarginsKnown();
-    if (!pendingRect_ || ++*ticks >= 100) {
+    if (!pendingRect_ || ++*ticks >= 500) {
       pendingRect_.reset();
       timer->deleteLater();
       timer->stop();

@@ -80,12 +80,26 @@ hex_text() { printf "$(sed 's/../\\x&/g' <<<"$1")"; }
 start_program
 xprop -id "$wid" WM_NAME | grep -q "\"$title\"" || fail "WM_NAME is not \"$title\""
 import -window root "$out/mainwin-first-start.png"
+# The pointer on the Kill button (the second button of the bar): the bubble
+# and the info line, for the picture.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove --sync $((X + 80)) $((Y + 45))
+sleep 0.3
+import -window root "$out/mainwin-flyover-kill.png"
+xdotool mousemove --sync 5 5
 [ "$(cat kelmsort.ini)" = "$(printf '[kelmsort]\ntoolbar=7C000000')" ] || fail "after the first start the profile is not toolbar=124 alone: $(cat kelmsort.ini)"
 
 # The user places the window and moves the split bar.
 xdotool windowsize --sync "$wid" 900 600
 xdotool windowmove --sync "$wid" 100 80
-sleep 0.3
+# Wait until the window manager has settled the frame.
+previous=""
+for _ in $(seq 50); do
+  sleep 0.1
+  now="$(outer_geometry)"
+  [ "$now" = "$previous" ] && break
+  previous="$now"
+done
 read -r gx gy gw gh <<<"$(outer_geometry)"
 # The split bar between the tree and the list stands at 80 % of the client's
 # width; the user drags it to about half.
@@ -108,9 +122,14 @@ right="$(hex_text "$(key_of splitprop_can2)")"
 [ "$left" -lt 75 ] || fail "the moved split bar was not stored ($left)"
 cp kelmsort.ini "$work/after-first-close.ini"
 
-# Second start: the same place, size and split.
+# Second start: the same place, size and split (the window is placed again
+# once the window manager has framed it).
 start_program
-read -r sx sy sw sh <<<"$(outer_geometry)"
+for _ in $(seq 50); do
+  read -r sx sy sw sh <<<"$(outer_geometry)"
+  [ "$sx $sy $sw $sh" = "$gx $gy $gw $gh" ] && break
+  sleep 0.1
+done
 [ "$sw $sh" = "$gw $gh" ] || fail "size not restored: $sw x $sh, was $gw x $gh"
 [ "$sx $sy" = "$gx $gy" ] || fail "position not restored: $sx,$sy, was $gx,$gy"
 import -window root "$out/mainwin-second-start.png"

@@ -12,5 +12,9 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   ICurrentApplication::initialize(argc, argv);
   installProgramResources();
+  // An exception that escapes a handler is a failure of the test that let it
+  // escape (instead of a message box that nobody answers).
+  IApplication::current().setExceptionReporter(
+      [](const IException& exception) { ADD_FAILURE() << "an exception escaped a handler: " << exception.text(); });
   return RUN_ALL_TESTS();
 }

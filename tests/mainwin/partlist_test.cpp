@@ -86,12 +86,44 @@ TEST_F(MainWindow, FirstStartWithoutProfile) {
     EXPECT_EQ(view->font().family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(view->font().pointSize(), 8);
   }
+  // A frame minimized at that moment is restored before it is shown.
+  w.minimize();
+  ASSERT_TRUE(w.isMinimized());
   w.restoreAndShow();
+  EXPECT_FALSE(w.isMinimized());
   EXPECT_TRUE(w.isVisible());
   closeWindow();
   EXPECT_EQ(key("splitprop_can1"), "80");
   EXPECT_EQ(key("splitprop_can2"), "20");
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindow, TreeHoldsTheProcessesBelowRootWithTheListLevelBeside) {
+  start().restoreAndShow();
+  QApplication::processEvents();
+  QTreeView* tree = frame()->findChild<QWidget*>(QStringLiteral("1010"))->findChild<QTreeView*>();
+  QTreeView* list = frame()->findChild<QWidget*>(QStringLiteral("1011"))->findChild<QTreeView*>();
+  ASSERT_TRUE(tree && list);
+  ASSERT_EQ(tree->model()->rowCount(), 1);
+  QModelIndex root = tree->model()->index(0, 0);
+  EXPECT_EQ(root.data().toString(), QStringLiteral("root"));
+  EXPECT_TRUE(tree->isExpanded(root));
+  // This machine has processes below the top node (at least its first one);
+  // the list shows the tree's visible rows, the top node first.
+  int children = tree->model()->rowCount(root);
+  EXPECT_GT(children, 0);
+  ASSERT_EQ(list->model()->rowCount(), children + 1);
+  EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("0"));
+  // Row by row the two stand level.
+  EXPECT_EQ(tree->visualRect(root).y() + tree->viewport()->mapTo(frame(), QPoint()).y(),
+            list->visualRect(list->model()->index(0, 0)).y() + list->viewport()->mapTo(frame(), QPoint()).y());
+  for (int i = 0; i < std::min(children, 8); ++i) {
+    QModelIndex treeRow = tree->model()->index(i, 0, root);
+    QModelIndex listRow = list->model()->index(i + 1, 0);
+    EXPECT_EQ(tree->visualRect(treeRow).y() + tree->viewport()->mapTo(frame(), QPoint()).y(),
+              list->visualRect(listRow).y() + list->viewport()->mapTo(frame(), QPoint()).y())
+        << "row " << i + 1;
+  }
 }
 
 TEST_F(MainWindow, ToolBarReadsInFourGroups) {
@@ -218,6 +250,16 @@ TEST_F(MainWindow, CloseWritesTheFourLayoutKeysAndOtherSystemCommandsNothing) {
   EXPECT_EQ(readFile("kelmsort.ini"),
             "[kelmsort]\ntoolbar=7C000000\nsplitprop_can1=3830\nsplitprop_can2=3230\n"
             "position=1E00000028000000\nsize=BC020000F4010000\n");
+}
+
+TEST_F(MainWindow, AFailedLayoutWriteIsShownAndTheWindowStillCloses) {
+  start().restoreAndShow();
+  // The profile can no longer be replaced: a directory stands in its place.
+  std::filesystem::remove("kelmsort.ini");
+  std::filesystem::create_directories("kelmsort.ini/blocked");
+  closeWindow();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("kelmsort.ini"), std::string::npos) << boxes[0];
 }
 
 TEST_F(MainWindow, EveryCommandIsHandledAndToolbarCommandsAreStoredFirst) {

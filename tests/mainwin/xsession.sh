@@ -15,27 +15,27 @@ stop_x_session() {
 }
 
 start_x_session() {
-  local with_wm="${1:-1}" n
-  for n in $(seq 140 240); do
-    [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    X_PIDS+=($!)
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 100); do
-      xdpyinfo >/dev/null 2>&1 && break
-      kill -0 "${X_PIDS[-1]}" 2>/dev/null || break
-      sleep 0.05
-    done
-    if xdpyinfo >/dev/null 2>&1; then break; fi
-    # Lost the display to someone else: try the next one.
-    unset 'X_PIDS[-1]'
+  local with_wm="${1:-1}" i
+  # Xvfb chooses a free display itself and tells its number when it is ready,
+  # so that sessions started at the same time never share one.
+  local numberfile
+  numberfile="$(mktemp /tmp/kelmsort-xvfb-XXXXXX)"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+  X_PIDS+=($!)
+  for i in $(seq 200); do
+    [ -s "$numberfile" ] && break
+    kill -0 "${X_PIDS[-1]}" 2>/dev/null || break
+    sleep 0.05
   done
-  xdpyinfo >/dev/null 2>&1 || { echo "no X server could be started" >&2; return 1; }
+  local n
+  n="$(head -1 "$numberfile" 2>/dev/null || true)"
+  rm -f "$numberfile"
+  [ -n "$n" ] || { echo "no X server could be started" >&2; return 1; }
+  export DISPLAY=":$n"
+  xdpyinfo >/dev/null 2>&1 || { echo "the X server on $DISPLAY does not answer" >&2; return 1; }
   if [ "$with_wm" = 1 ]; then
     openbox >/dev/null 2>&1 &
     X_PIDS+=($!)
-    local i
     for i in $(seq 100); do
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
       sleep 0.05

@@ -5,9 +5,11 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 #include "cnrfixture.h"
+#include "platform/ui/iapp.h"
 #include "platform/ui/icnrcol.h"
 
 using Strings = std::vector<std::string>;
@@ -80,8 +82,8 @@ TEST_F(Containers, RemovingNeverDeletesAndDeletingLeavesEveryContainer) {
   EXPECT_EQ(list->objectCount(), 1u);
 
   delete b;
-  EXPECT_FALSE(list->containsObject(b));
   EXPECT_EQ(list->objectCount(), 0u);
+  EXPECT_EQ(list->shownObjects().size(), 0u);
   list->removeAllObjects();
   delete a;
   EXPECT_TRUE(notes.notes.empty());
@@ -309,6 +311,13 @@ TEST_F(Containers, UserActionsInTheViewGoThroughTheSameOperations) {
   view->verticalScrollBar()->setValue(30);  // as the scroll bar or the wheel does
   EXPECT_EQ(notes.notes, (Strings{"vscroll:30@2"}));
   notes.notes.clear();
+  QWheelEvent wheel(QPointF(20, 20), view->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view->viewport(), &wheel);
+  ASSERT_EQ(notes.notes.size(), 1u);
+  EXPECT_EQ(notes.notes[0].rfind("vscroll:", 0), 0u);
+  view->verticalScrollBar()->setValue(30);
+  notes.notes.clear();
   tree->scrollVertically(-10);
   EXPECT_EQ(notes.notes, (Strings{"vscroll:-10@2"}));
   EXPECT_EQ(tree->verticalScrollPosition(), 20);
@@ -385,4 +394,41 @@ TEST_F(Containers, TreeRowsAndListRowsStandLevel) {
     li = lv->indexBelow(li);
   }
   IWindowAccess::widget(&top)->hide();
+}
+
+TEST_F(Containers, BackgroundColourIsTheViewsAndIsReportedOnce) {
+  struct Colours : IHandler {
+    int changes = 0;
+    bool dispatchHandlerEvent(IEvent& e) override {
+      if (e.eventId() == WM_PRESPARAMCHANGED && e.parameter1() == PP_BACKGROUNDCOLOR) ++changes;
+      return false;
+    }
+  } colours;
+  colours.handleEventsFor(list);
+  list->setColor(ICnrCtl::background, IColor(1, 2, 3));
+  list->setColor(ICnrCtl::background, IColor(1, 2, 3));
+  EXPECT_EQ(colours.changes, 1);
+  EXPECT_EQ(list->color(ICnrCtl::background), IColor(1, 2, 3));
+  EXPECT_EQ(viewOf(*list)->viewport()->palette().color(QPalette::Base), QColor(1, 2, 3));
+  EXPECT_EQ(list->backgroundColor(), IColor(1, 2, 3));
+}
+
+TEST_F(Containers, AnExceptionFromAHandlerOfAUserActionIsReportedAndTheProgramGoesOn) {
+  struct Refusing : ICnrHandler {
+    bool treeExpanded(ICnrObj*, ICnrCtl*) override { throw IInvalidRequest("no expanding today"); }
+  } refusing;
+  refusing.handleEventsFor(tree);
+  std::vector<std::string> reported;
+  IApplication::current().setExceptionReporter([&](const IException& e) { reported.push_back(e.text().str()); });
+  auto* r = new Row("r");
+  tree->addObject(r);
+  tree->addObject(new Row("c"), r);
+  QTreeView* view = viewOf(*tree);
+  view->expand(view->model()->index(0, 0));
+  IApplication::current().setExceptionReporter(nullptr);
+  EXPECT_EQ(reported, Strings{"no expanding today"});
+  EXPECT_TRUE(tree->isExpanded(r));
+  // Called by the program, the exception reaches the caller.
+  tree->collapse(r);
+  EXPECT_THROW(tree->expand(r), IInvalidRequest);
 }

@@ -211,6 +211,20 @@ TEST(ProcessTree, EveryRowIsDeletedOnceAfterRebuildRefillAndClose) {
     EXPECT_EQ(panes.list->objectCount(), 3u);
   }
   EXPECT_EQ(ICnrObj::recordCount(), baseline);
+
+  // The list closing before the tree: the rows that both hold go with the
+  // list, the rest with the tree, each once.
+  {
+    Panes panes;
+    panes.tree->fillTree();
+    panes.tree->selectProcess(6);
+    panes.tree->collapse(panes.row(5));
+    std::size_t rows = ICnrObj::recordCount();
+    delete panes.list;  // root and 5 go; 6, below them in the tree only, goes too
+    EXPECT_EQ(panes.tree->objectCount(), 0u);
+    EXPECT_EQ(ICnrObj::recordCount(), rows - 3);
+  }
+  EXPECT_EQ(ICnrObj::recordCount(), baseline);
 }
 
 TEST(ProcessTree, APidIsNotReadBeforeTheColumnOffsetsAreRecorded) {
@@ -222,4 +236,23 @@ TEST(ProcessTree, APidIsNotReadBeforeTheColumnOffsetsAreRecorded) {
   tree.ICnrCtl::addObject(row);
   EXPECT_THROW(tree.treeRowPid(row), IInvalidRequest);
   EXPECT_THROW(tree.fillTree(), IInvalidRequest);  // no PID/PPID list either
+}
+
+TEST(ContainerObjects, TextsAreSetOnceInDecimal) {
+  struct Case {
+    ULONG value;
+    const char* text;
+  };
+  for (Case c : {Case{0, "0"}, Case{65535, "65535"}, Case{0xFFFFFFFFu, "4294967295"}}) {
+    std::unique_ptr<PartObj> part(new PartObj("p", c.value, c.value));
+    EXPECT_EQ(part->pidText, IString(c.text));
+    EXPECT_EQ(part->ppidText, IString(c.text));
+    EXPECT_TRUE(part->isRecordAllocated());
+    std::unique_ptr<ProcDetObj> line(new ProcDetObj(c.value, "\nModule section:"));
+    EXPECT_EQ(line->iconText(), IString(c.text));
+    EXPECT_EQ(line->lineText, IString("\nModule section:"));  // the leading line break stays
+  }
+  PartObj nameless("", 3, 0);
+  EXPECT_EQ(nameless.iconText(), IString(""));
+  EXPECT_FALSE(nameless.isRecordAllocated());  // a local may not enter a container
 }
