@@ -184,7 +184,9 @@ place top 0 7C000000
 
 # Close ends the program.
 timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-xdotool key --window "$wid" alt+F4
+# Through the window manager, as the user closes it (a key sent to the
+# window itself could outlive it).
+xdotool key alt+F4
 for _ in $(seq 100); do
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.05
@@ -194,4 +196,7 @@ rc=0
 wait "$app_pid" || rc=$?
 app_pid=""
 [ "$rc" = 0 ] || fail "the program ended with $rc: $(cat "$work/stderr")"
+for k in splitprop_can1 splitprop_can2 position size; do
+  grep -q "^$k=" kelmsort.ini || fail "closing did not write \"$k\": $(cat kelmsort.ini)"
+done
 echo "commands end to end: passed"
