@@ -8,6 +8,10 @@
 
 namespace {
 const char* const kFaceProperty = "kelmsortFontFace";
+// The restrictions of the font last set on a widget; Qt's font has no notion
+// of them, so the widget carries them beside it.
+const char* const kVectorOnlyProperty = "kelmsortFontVectorOnly";
+const char* const kNonPropOnlyProperty = "kelmsortFontNonPropOnly";
 }
 
 IFont::IFont(const IWindow* window) {
@@ -61,11 +65,15 @@ IFont fontOf(const QWidget* widget) {
     IString given = fromQString(face.toString());
     if (IFont::hostFamily(given) == result.face()) result.setName(given);
   }
+  result.setVectorOnly(widget->property(kVectorOnlyProperty).toBool());
+  result.setNonPropOnly(widget->property(kNonPropOnlyProperty).toBool());
   return result;
 }
 
 void setFontOn(QWidget* widget, const IFont& font) {
   widget->setProperty(kFaceProperty, toQString(font.face()));
+  widget->setProperty(kVectorOnlyProperty, font.isVectorOnly());
+  widget->setProperty(kNonPropOnlyProperty, font.isNonPropOnly());
   widget->setFont(toQFont(font));
 }
 

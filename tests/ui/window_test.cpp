@@ -118,6 +118,12 @@ TEST(Window, FontAndColourAreReportedOnlyWhenTheyChange) {
   EXPECT_EQ(IWindowAccess::widget(&window)->font().family(), QString("DejaVu Sans"));
   window.setFont(IFont("Helv", 14));
   EXPECT_EQ(log.size(), 1u);
+  // The restrictions of the font set on a window stay with it, so a copy of
+  // the window's font keeps them.
+  window.setFont(IFont("Helv", 14, true, true));
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_TRUE(IFont(&window).isVectorOnly());
+  EXPECT_TRUE(IFont(&window).isNonPropOnly());
 
   window.setBackgroundColor(IColor(10, 20, 30));
   ASSERT_EQ(log.size(), 2u);
