@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <fstream>
+#include <optional>
 #include <sys/wait.h>
 
 #include "childprocess.h"
@@ -155,6 +157,36 @@ TEST_F(KillTest, WhatNamesNoLiveProcessOfTheReadingIsReportedAndNothingEnds) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, "Could not kill " + name + ".");
 
+  EXPECT_TRUE(sibling.running());
+}
+
+// Starts a process that gets the id `pid` (of a process that has ended), by
+// telling the kernel which id it gave last. Nothing when the host does not
+// let the test choose ids, or other processes keep taking it first.
+std::optional<Child> startWithId(pid_t pid) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    {
+      std::ofstream last("/proc/sys/kernel/ns_last_pid");
+      if (!(last << (pid - 1) << std::flush)) return std::nullopt;
+    }
+    Child child = startProgram({"sleep", "1000"});
+    if (child.pid() == pid) return child;
+  }
+  return std::nullopt;
+}
+
+TEST_F(KillTest, AProcessThatReusedTheIdOfTheSelectedRowIsNotKilled) {
+  const pid_t pid = victim.pid();
+  const IString name = select(ULONG(pid));
+  ASSERT_EQ(victim.endWith(SIGTERM), SIGTERM);
+  std::optional<Child> reuser = startWithId(pid);
+  if (!reuser) GTEST_SKIP() << "this host does not let the test reuse a process id";
+
+  EXPECT_TRUE(command(133));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Do you want to kill process " + name + " ?");
+  EXPECT_EQ(boxes[1].text, "Could not kill " + name + ".");
+  EXPECT_TRUE(reuser->running());
   EXPECT_TRUE(sibling.running());
 }
 
