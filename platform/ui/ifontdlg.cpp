@@ -9,6 +9,7 @@
 
 #include "platform/base/iexcept.h"
 #include "platform/ui/private/qtconv.h"
+#include "platform/ui/private/uiutil.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ void IFontDialog::run(IWindow* owner, Settings& settings, const Style& style) {
     }
   }
 
+  iui::withoutMinMaxButtons(&dialog);
   pressedOK_ = dialog.exec() == QDialog::Accepted;
   if (pressedOK_) applyChoice(font, iui::fromQFont(dialog.selectedFont()));
 }

@@ -7,6 +7,7 @@
 
 #include "platform/ui/iwindow.h"
 #include "platform/ui/private/qtconv.h"
+#include "platform/ui/private/uiutil.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ IMessageBox::Response IMessageBox::show(const IString& text, const Style& style)
   }
   box.setDefaultButton(style.has(defButton2) && second ? second : first);
   auto* watcher = new CancelWatcher(&box);
+  iui::withoutMinMaxButtons(&box);
   box.exec();
   if (watcher->cancelled) return cancel;
   QAbstractButton* pressed = box.clickedButton();

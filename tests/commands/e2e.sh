@@ -90,6 +90,17 @@ button_y=$((cy + 38))
 declare -A button_x=([Fonts]=28 [Kill]=82 [Refresh]=131 [Collapse]=327 [Expand]=391 [About]=466)
 click_button() { timeout 5 xdotool mousemove --sync $((cx + ${button_x[$1]})) "$button_y" click 1; }
 
+# The window manager offers neither minimize nor maximize for the window
+# (openbox leaves the buttons off exactly when it allows neither action).
+no_min_max() {
+  local id actions
+  id="$(wait_window "$1")" || fail "no window titled \"$1\""
+  actions="$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)"
+  case "$actions" in
+    *_NET_WM_ACTION_MINIMIZE* | *_NET_WM_ACTION_MAXIMIZE*) fail "\"$1\" can be minimized or maximized: $actions" ;;
+  esac
+}
+
 key_of() { sed -n "s/^$1=//p" kelmsort.ini; }
 # Waits until the profile holds the key (with that value, if one is given):
 # the program writes the file once a key, and this test reads it meanwhile.
@@ -105,6 +116,7 @@ wait_key() {
 # Refresh with no row selected: the top row is selected and the box says so.
 click_button Refresh
 wait_window "$box_title" >/dev/null || fail "Refresh with no selection showed no message box"
+no_min_max "$box_title"
 import -window root "$out/commands-refresh-box.png"
 xdotool key Return
 wait_window "$box_title" gone || fail "the refresh box did not close on Enter"
@@ -122,6 +134,7 @@ diff_pixels="$(compare -metric AE "$out/commands-collapsed.png" "$out/commands-e
 # Fonts: the dialog opens; answered with OK (Enter) it stores the six keys.
 click_button Fonts
 wait_window "Select a font...." >/dev/null || fail "Fonts opened no font dialog"
+no_min_max "Select a font...."
 import -window root "$out/commands-font-dialog.png"
 xdotool key Return
 wait_window "Select a font...." gone || fail "the font dialog did not close on Enter"
@@ -133,6 +146,7 @@ done
 # About: the box opens over the window and closes with Escape.
 click_button About
 wait_window "About torvane" >/dev/null || fail "About opened no about box"
+no_min_max "About torvane"
 sleep 0.3
 import -window root "$out/commands-about.png"
 xdotool key Escape
@@ -147,6 +161,7 @@ xdotool type --delay 40 "$work/kelmvictim"
 sleep 0.5
 click_button Kill
 wait_window "$box_title" >/dev/null || fail "Kill showed no prompt"
+no_min_max "$box_title"
 import -window root "$out/commands-kill-prompt.png"
 xdotool key shift+Tab space
 wait_window "$box_title" gone || fail "the kill prompt did not close"
@@ -183,11 +198,15 @@ xdotool search --onlyvisible --name "^Torvane's Toolbar\$" >/dev/null 2>&1 || fa
 place top 0 7C000000
 
 # Close ends the program.
-timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 # Through the window manager, as the user closes it (a key sent to the
-# window itself could outlive it).
-xdotool key alt+F4
-for _ in $(seq 100); do
+# window itself could outlive it). On a loaded machine the key can reach the
+# window manager before the window has the focus; it is sent again every 5 s
+# until the program ends (at most 30 s).
+for i in $(seq 600); do
+  if [ $((i % 100)) = 1 ]; then
+    timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+    xdotool key alt+F4
+  fi
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.05
 done

@@ -47,9 +47,14 @@ start_program() {
 
 # Closes the window through the window manager and waits for the program.
 close_program() {
-  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-  xdotool key alt+F4
-  for _ in $(seq 100); do
+  # On a loaded machine the key can reach the window manager before the
+  # window has the focus; it is sent again every 5 s until the program ends
+  # (at most 30 s).
+  for i in $(seq 600); do
+    if [ $((i % 100)) = 1 ]; then
+      timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+      xdotool key alt+F4
+    fi
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.05
   done

@@ -158,6 +158,54 @@ TEST_F(FakeProc, IdsThatDoNotFitSixteenBitsAreNeverTruncated) {
   EXPECT_EQ(v.threadCount, 4u);
 }
 
+TEST_F(FakeProc, ProcessAndThreadFieldsFollowTheStatLine) {
+  const long hz = sysconf(_SC_CLK_TCK);
+  struct Case {
+    StatLine stat;
+    ULONG type, state, priority;
+    UCHAR threadState;
+  };
+  // type: 4 without a controlling terminal, else 2; state: 2 for a process
+  // that is exiting; priority: class 2 and 20 - nice clamped to 0..31.
+  const Case cases[] = {
+      {{.pid = 2, .comm = "sleeps", .state = 'S'}, 4, 0, 0x214, 2},
+      {{.pid = 3, .comm = "runs", .state = 'R', .tty = 34817, .nice = -20}, 2, 0, 0x21F, 5},
+      {{.pid = 4, .comm = "zombie", .state = 'Z', .nice = 19}, 4, 2, 0x201, 0},
+      {{.pid = 5, .comm = "dead", .state = 'X'}, 4, 2, 0x214, 0},
+      {{.pid = 6, .comm = "stopped", .state = 'T', .nice = -11}, 4, 0, 0x21F, 3},
+      {{.pid = 7, .comm = "traced", .state = 't', .nice = -10}, 4, 0, 0x21E, 3},
+      {{.pid = 8, .comm = "disk", .state = 'D', .tty = 1025}, 2, 0, 0x214, 2},
+      {{.pid = 9, .comm = "idle", .state = 'I'}, 4, 0, 0x214, 2},
+  };
+  process({.pid = 1, .comm = "init", .ppid = 0});
+  for (const Case& c : cases) process(c.stat);
+  // CPU times are whole seconds, cut, not rounded.
+  process({.pid = 10, .comm = "busy", .utime = 3 * hz + hz - 1, .stime = hz - 1});
+
+  View v = read();
+  for (const Case& c : cases) {
+    const Process* p = v.process(c.stat.pid);
+    ASSERT_TRUE(p) << c.stat.comm;
+    EXPECT_EQ(p->type, c.type) << c.stat.comm;
+    EXPECT_EQ(p->state, c.state) << c.stat.comm;
+    ASSERT_EQ(p->threads.size(), 1u) << c.stat.comm;
+    EXPECT_EQ(p->threads[0].priority, c.priority) << c.stat.comm;
+    EXPECT_EQ(p->threads[0].state, c.threadState) << c.stat.comm;
+    EXPECT_EQ(p->threads[0].sleepId, 0u) << c.stat.comm;
+    EXPECT_EQ(p->threads[0].slot, 1) << c.stat.comm;
+  }
+  const Process* busy = v.process(10);
+  ASSERT_TRUE(busy);
+  ASSERT_EQ(busy->threads.size(), 1u);
+  EXPECT_EQ(busy->threads[0].userTime, 3u);
+  EXPECT_EQ(busy->threads[0].systemTime, 0u);
+  // Every module of this host is of the one type 1.
+  ASSERT_FALSE(v.modules.empty());
+  for (const Module& m : v.modules) EXPECT_EQ(m.type, 1) << m.name;
+  EXPECT_EQ(v.processCount, v.processes.size());
+  EXPECT_EQ(v.moduleCount, v.modules.size());
+}
+
 TEST_F(FakeProc, AProcessThatVanishesIsLeftOutWhole) {
   process({.pid = 1, .comm = "init", .ppid = 0});
   process({.pid = 2, .comm = "gone"});

@@ -39,4 +39,13 @@ QString mnemonicText(const IString& text) {
   return out;
 }
 
+void withoutMinMaxButtons(QWidget* window) {
+  // The type goes to the window system's window, which must exist for it.
+  // It is set anew every time, as a change of the window's modality gives
+  // the window the type of its flags again.
+  window->winId();
+  window->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, false);
+  window->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, true);
+}
+
 }  // namespace iui

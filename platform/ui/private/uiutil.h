@@ -27,4 +27,12 @@ QIcon icon(const IResourceId& id);
 // writes it ('&'); a literal '&' is doubled.
 QString mnemonicText(const IString& text);
 
+// Asks the window manager for a top-level window without minimize and
+// maximize buttons, as a dialog has. The window flags alone are not enough:
+// openbox draws its iconify button on every dialog whatever the Motif hints
+// say, and leaves it and the maximize button off only for windows of the
+// tool-bar type, which it otherwise frames, moves and focuses like a dialog.
+// Call it right before the window is shown.
+void withoutMinMaxButtons(QWidget* window);
+
 }  // namespace iui
