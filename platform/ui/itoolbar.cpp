@@ -75,19 +75,21 @@ protected:
   }
 
 private:
-  // Waits until the window system has framed the frame (at most a fifth of
-  // a second without a window manager, which frames nothing), then shows the
-  // bar beside it; it follows the frame while the frame still moves into its
-  // place (at most three seconds), after which the bar is the user's.
+  // Waits until the window system has framed the frame (half a second at
+  // most, for a window system without a window manager, which frames
+  // nothing), then shows the bar beside it; it follows the frame while the
+  // frame still moves into its place (three seconds at most), after which
+  // the bar is the user's.
   void showWhenFramePlaced() {
     auto* timer = new QTimer(this);
     auto ticks = std::make_shared<int>(0);
-    auto settled = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, this, [this, timer, ticks, settled] {
+    auto framedTicks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, this, [this, timer, ticks, framedTicks] {
       bool floating = toolBar_->isFloating() && main_->isVisible();
       bool framed = main_->frameGeometry() != main_->geometry();
       ++*ticks;
-      if (floating && (framed || *ticks >= 10)) {
+      if (framed) ++*framedTicks;
+      if (floating && (framed || *ticks >= 25)) {
         if (!bar_->isVisible()) {
           // The size that the bar shows with, to keep it inside the screen.
           bar_->ensurePolished();
@@ -96,9 +98,8 @@ private:
           bar_->show();
         }
         placeBesideFrame();
-        ++*settled;
       }
-      if (!floating || *settled >= 15 || *ticks >= 150) {
+      if (!floating || *framedTicks >= 15 || *ticks >= 150) {
         pending_ = false;
         timer->stop();
         timer->deleteLater();

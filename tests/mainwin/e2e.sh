@@ -58,7 +58,8 @@ close_program() {
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.05
   done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its window was closed"
+  kill -0 "$app_pid" 2>/dev/null &&
+    fail "the program did not end when its window was closed (active: \"$(xdotool getactivewindow getwindowname 2>/dev/null || true)\")"
   local rc=0
   wait "$app_pid" || rc=$?
   app_pid=""
