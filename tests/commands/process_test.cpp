@@ -190,6 +190,19 @@ TEST_F(KillTest, AProcessThatReusedTheIdOfTheSelectedRowIsNotKilled) {
   EXPECT_TRUE(sibling.running());
 }
 
+// The id comes from the selection as it stands once the prompt is answered.
+TEST_F(KillTest, TheIdIsReadAfterThePromptIsAnswered) {
+  select(ULONG(victim.pid()));
+  answer = [this](const IMessageBox::Shown&) {
+    tree().selectProcess(ULONG(sibling.pid()));
+    return IMessageBox::ok;
+  };
+  EXPECT_TRUE(command(133));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(sibling.waitFor(5s).has_value());
+  EXPECT_TRUE(victim.running());
+}
+
 TEST_F(KillTest, CancelDoesNothing) {
   answer = [](const IMessageBox::Shown&) { return IMessageBox::cancel; };
   select(ULONG(victim.pid()));

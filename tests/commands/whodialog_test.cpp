@@ -100,6 +100,34 @@ TEST_F(WhoDialogTest, IsBuiltHiddenAtItsPlaceWithTitleLinesAndDefaultButton) {
   EXPECT_LT(button->x(), widget->findChild<QLabel*>("2004")->x());
 }
 
+// The grid: two empty rows of 10 pixels above the lines, 10-pixel gaps in
+// columns 1 and 3, the lines one a row from row 3 in columns 4 and 5, and
+// the button alone in column 2 of the row below the last line.
+TEST_F(WhoDialogTest, LaysTheLinesAndTheButtonOutOnItsGrid) {
+  WhoDialog box(&owner);
+  box.show();
+  QApplication::processEvents();
+  QWidget* canvas = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == "About torvane") canvas = w->findChild<QWidget*>("2001");
+  ASSERT_NE(canvas, nullptr);
+  auto* button = canvas->findChild<QAbstractButton*>(QString::number(WhoDialog::buttonId));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->x(), 10);
+
+  int y = 20;
+  for (ULONG id : {2004u, 2005u, 2006u, 2007u, 2008u, 2009u, 2011u}) {
+    auto* label = canvas->findChild<QLabel*>(QString::number(id));
+    ASSERT_NE(label, nullptr) << id;
+    EXPECT_EQ(label->parentWidget(), canvas) << id;
+    EXPECT_EQ(label->x(), 10 + button->width() + 10) << id;
+    EXPECT_EQ(label->y(), y) << id;
+    y += label->height();
+  }
+  EXPECT_EQ(button->y(), y);
+  box.show(false);
+}
+
 TEST_F(WhoDialogTest, FollowsTheOwnersCurrentSize) {
   IRectangle first, second;
   {
