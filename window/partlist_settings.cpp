@@ -1,6 +1,8 @@
 #include "window/partlist_settings.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -80,9 +82,20 @@ std::optional<IRectangle> readWindowGroup(const IProfile& profile, const ISize& 
 }
 
 ULONG decimalValue(const IString& text) {
-  // The host's unsigned long is wider than 32 bits; the value is cut to the
-  // program's width.
-  return toULONG(std::strtoul(text.c_str(), nullptr, 10));
+  // The conversion of a 32-bit unsigned long: a number beyond its range
+  // reads as the largest value (not as what is left of it modulo 2^32, which
+  // could pass for a plausible share), and a sign in front negates the
+  // number within the range.
+  const char* p = text.c_str();
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
+  errno = 0;
+  unsigned long long magnitude = std::strtoull(p, nullptr, 10);
+  if (errno == ERANGE || magnitude > 0xFFFFFFFFull) return 0xFFFFFFFFu;
+  ULONG value = static_cast<ULONG>(magnitude);
+  return negative ? ULONG(0u - value) : value;
 }
 
 SplitGroup readSplitGroup(const IProfile& profile) {

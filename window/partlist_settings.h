@@ -48,9 +48,9 @@ struct SplitGroup {
 // numbers; 80 and 20 when either key is missing.
 SplitGroup readSplitGroup(const IProfile& profile);
 
-// An unsigned decimal number as the C library's strtoul reads it (leading
-// white space, an optional sign, digits up to the first other character; 0
-// without digits), taken modulo 2^32.
+// An unsigned decimal number as a 32-bit strtoul reads it (leading white
+// space, an optional sign, digits up to the first other character; 0 without
+// digits; 0xFFFFFFFF for a number beyond 32 bits).
 ULONG decimalValue(const IString& text);
 
 // Writes "toolbar".

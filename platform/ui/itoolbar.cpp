@@ -1,6 +1,11 @@
 #include "platform/ui/itoolbar.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <QEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QMainWindow>
 #include <QToolBar>
 
@@ -19,26 +24,95 @@ QMainWindow* mainWindowOf(IFrameWindow* frame) {
   return w;
 }
 
-// Shows and hides a floating bar together with its frame.
-class FloatFollower : public QObject {
+// The offset of a floating bar from the top-left corner of the frame's
+// client area: just below the frame's title and menu, over its corner.
+constexpr int kFloatOffset = 40;
+
+}  // namespace
+
+// Shows and hides a floating bar together with its frame, and places the bar
+// beside the frame. A bar that floats before its frame is shown (the tool-bar
+// command replayed at start-up) is shown and placed once the window system
+// has put the frame up: shown before it, the window manager would take the
+// bar for a window of its own, place the frame over it and keep it there.
+class IToolBarFollower : public QObject {
 public:
-  FloatFollower(QToolBar* bar, const IToolBar* toolBar) : QObject(bar), bar_(bar), toolBar_(toolBar) {}
+  IToolBarFollower(QToolBar* bar, QMainWindow* main, const IToolBar* toolBar)
+      : QObject(bar), bar_(bar), main_(main), toolBar_(toolBar) {}
+
+  // Puts the bar at the frame's client corner, inside the frame's screen.
+  void placeBesideFrame() {
+    QRect client = main_->geometry();
+    QPoint wanted = client.topLeft() + QPoint(kFloatOffset, kFloatOffset);
+    QScreen* screen = main_->screen();
+    if (screen) {
+      QRect area = screen->availableGeometry();
+      QSize size = bar_->frameGeometry().size().expandedTo(bar_->size());
+      wanted.setX(std::max(area.left(), std::min(wanted.x(), area.left() + area.width() - size.width())));
+      wanted.setY(std::max(area.top(), std::min(wanted.y(), area.top() + area.height() - size.height())));
+    }
+    if (bar_->pos() != wanted) bar_->move(wanted);
+  }
+
+  // The bar floats while the frame is hidden: it is placed when the frame
+  // shows.
+  void placeWhenFrameShows() { pending_ = true; }
 
 protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (toolBar_->isFloating()) {
-      if (event->type() == QEvent::Show) bar_->show();
-      if (event->type() == QEvent::Hide) bar_->hide();
+    if (!toolBar_->isFloating()) return false;
+    switch (event->type()) {
+      case QEvent::Show:
+        if (pending_)
+          showWhenFramePlaced();
+        else
+          bar_->show();
+        break;
+      case QEvent::Hide: bar_->hide(); break;
+      default: break;
     }
     return false;
   }
 
 private:
-  QToolBar* bar_;
-  const IToolBar* toolBar_;
-};
+  // Waits until the window system has framed the frame (half a second at
+  // most, for a window system without a window manager, which frames
+  // nothing), then shows the bar beside it; it follows the frame while the
+  // frame still moves into its place (three seconds at most), after which
+  // the bar is the user's.
+  void showWhenFramePlaced() {
+    auto* timer = new QTimer(this);
+    auto ticks = std::make_shared<int>(0);
+    auto framedTicks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, this, [this, timer, ticks, framedTicks] {
+      bool floating = toolBar_->isFloating() && main_->isVisible();
+      bool framed = main_->frameGeometry() != main_->geometry();
+      ++*ticks;
+      if (framed) ++*framedTicks;
+      if (floating && (framed || *ticks >= 25)) {
+        if (!bar_->isVisible()) {
+          // The size that the bar shows with, to keep it inside the screen.
+          bar_->ensurePolished();
+          bar_->adjustSize();
+          placeBesideFrame();
+          bar_->show();
+        }
+        placeBesideFrame();
+      }
+      if (!floating || *framedTicks >= 15 || *ticks >= 150) {
+        pending_ = false;
+        timer->stop();
+        timer->deleteLater();
+      }
+    });
+    timer->start(20);
+  }
 
-}  // namespace
+  QToolBar* bar_;
+  QMainWindow* main_;
+  const IToolBar* toolBar_;
+  bool pending_ = false;
+};
 
 IToolBar::IToolBar(ULONG id, IFrameWindow* frame, Location location, bool, const Style&)
     : IWindow(id, frame, frame, iui::named(new QToolBar(mainWindowOf(frame)), id)), frame_(frame) {
@@ -46,7 +120,8 @@ IToolBar::IToolBar(ULONG id, IFrameWindow* frame, Location location, bool, const
   bar->setMovable(false);
   bar->setFloatable(false);
   bar->toggleViewAction()->setVisible(false);
-  mainWindowOf(frame)->installEventFilter(new FloatFollower(bar, this));
+  follower_ = new IToolBarFollower(bar, mainWindowOf(frame), this);
+  mainWindowOf(frame)->installEventFilter(follower_);
   location_ = hidden;
   setLocation(location);
 }
@@ -115,8 +190,10 @@ IToolBar& IToolBar::setLocation(Location location) {
       bar->setOrientation(Qt::Horizontal);
       bar->setWindowTitle(iui::toQString(floatingTitle_));
       bar->adjustSize();
-      QPoint corner = main->geometry().topLeft();
-      bar->move(corner.x() + 40, corner.y() + 40);
+      if (main->isVisible())
+        follower_->placeBesideFrame();
+      else
+        follower_->placeWhenFrameShows();
     }
     bar->setVisible(main->isVisible());
     return *this;

@@ -12,6 +12,7 @@
 
 class IFrameWindow;
 class IGraphicPushButton;
+class IToolBarFollower;
 
 class IToolBar : public IWindow {
 public:
@@ -53,6 +54,9 @@ private:
   void applyView(IGraphicPushButton* button) const;
 
   IFrameWindow* frame_;
+  // Shows and hides a floating bar with the frame and places it beside the
+  // frame when it first shows; owned by the bar's widget.
+  IToolBarFollower* follower_ = nullptr;
   Location location_ = aboveClient;
   ButtonView view_ = bitmapAndTextView;
   IString floatingTitle_;

@@ -58,7 +58,8 @@ close_program() {
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.05
   done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its window was closed"
+  kill -0 "$app_pid" 2>/dev/null &&
+    fail "the program did not end when its window was closed (active: \"$(xdotool getactivewindow getwindowname 2>/dev/null || true)\")"
   local rc=0
   wait "$app_pid" || rc=$?
   app_pid=""
@@ -143,6 +144,40 @@ close_program
 for k in position size; do
   [ "$(key_of $k)" = "$(grep "^$k=" "$work/after-first-close.ini" | cut -d= -f2)" ] || fail "\"$k\" changed over a start without a change"
 done
+
+# A stored floating tool bar (it takes effect with the font keys) shows beside
+# the frame, inside the screen, and stays above the frame when the user
+# clicks into the frame.
+printf '[kelmsort]\nFontVector=00000000\nFontNonProp=00000000\nFontFace=48656C76\nFontSize=08000000\nFontBold=00000000\nFontItalic=00000000\ntoolbar=80000000\n' >kelmsort.ini
+start_program
+bar=""
+for _ in $(seq 100); do
+  bar="$(xdotool search --onlyvisible --name "^Torvane's Toolbar\$" 2>/dev/null | head -1 || true)"
+  [ -n "$bar" ] && break
+  sleep 0.05
+done
+[ -n "$bar" ] || fail "the stored floating tool bar did not show"
+sleep 0.5
+read -r fx fy fw fh <<<"$(outer_geometry)"
+eval "$(xdotool getwindowgeometry --shell "$bar")"
+bx=$X by=$Y bw=$WIDTH bh=$HEIGHT
+[ "$bx" -ge "$fx" ] && [ "$bx" -lt $((fx + fw)) ] && [ "$by" -ge "$fy" ] && [ "$by" -lt $((fy + fh)) ] ||
+  fail "the floating tool bar stands at $bx,$by, not beside the frame at $fx,$fy ${fw}x$fh"
+read -r sw sh < <(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+[ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le "$sw" ] && [ $((by + bh)) -le "$sh" ] ||
+  fail "the floating tool bar leaves the screen: $bx,$by ${bw}x$bh"
+xdotool mousemove --sync $((fx + fw / 2)) $((fy + fh - 60)) click 1
+sleep 0.5
+stacking="$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')"
+frame_at=-1 bar_at=-1 i=0
+for w in $stacking; do
+  [ $((w)) = $((wid)) ] && frame_at=$i
+  [ $((w)) = $((bar)) ] && bar_at=$i
+  i=$((i + 1))
+done
+[ "$bar_at" -gt "$frame_at" ] || fail "a click into the frame put the floating tool bar below it ($stacking)"
+import -window root "$out/mainwin-floating-toolbar.png"
+close_program
 
 # A corrupt profile: the program refuses it, shows no window and keeps it.
 printf 'this is not a profile\n[kelmsort\n' >kelmsort.ini

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEnterEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/iapp.h"
@@ -240,11 +242,46 @@ TEST_F(ToolBarTest, LocationsAndButtonViews) {
   EXPECT_EQ(button(&about)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
 }
 
-TEST_F(ToolBarTest, FloatingBarBeforeTheFrameShowsWithIt) {
-  toolBar.setLocation(IToolBar::floating);
-  EXPECT_FALSE(bar()->isVisible());
-  frame.show();
-  EXPECT_TRUE(bar()->isVisible());
+// Lets the event loop run until the condition holds or two seconds pass.
+bool eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 200 && !condition(); ++i) {
+    QApplication::processEvents();
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return condition();
+}
+
+TEST_F(ToolBarTest, FloatingBarBeforeTheFrameShowsWithItBesideTheFrame) {
+  // A frame in the middle of the screen, and one at its lower-right corner,
+  // where the bar would stand off the screen if it were not kept inside.
+  QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  LONG h = QGuiApplication::primaryScreen()->geometry().height();
+  const IRectangle frames[] = {
+      IRectangle(screen.width() / 4, h / 4, screen.width() * 3 / 4, h * 3 / 4),
+      IRectangle(screen.width() - 60, 0, screen.width() + 400, 50),
+  };
+  for (const IRectangle& rect : frames) {
+    IFrameWindow frame(1000);
+    IToolBar toolBar(101, &frame);
+    IGraphicPushButton kill(133, &toolBar, &toolBar, 132);
+    toolBar.addAsLast(&kill);
+    QWidget* bar = widgetOf(&toolBar);
+    toolBar.setLocation(IToolBar::floating);
+    EXPECT_FALSE(bar->isVisible());
+    // The frame gets its place after the bar floats, as a frame that the
+    // window system places when it shows.
+    frame.moveSizeTo(rect);
+    frame.show();
+    ASSERT_TRUE(eventually([&] { return bar->isVisible(); }));
+    QRect main = widgetOf(&frame)->frameGeometry();
+    QRect placed = bar->frameGeometry();
+    EXPECT_TRUE(screen.contains(placed)) << "the bar stands inside the screen";
+    EXPECT_TRUE(main.intersects(placed)) << "the bar stands beside its frame, not at the screen's corner";
+    frame.hide();
+    EXPECT_FALSE(bar->isVisible());
+  }
 }
 
 TEST_F(ToolBarTest, FlyOverHelpShowsBubbleAndInfoLineAtOnce) {

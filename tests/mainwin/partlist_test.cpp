@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <memory>
@@ -175,6 +177,12 @@ TEST_F(MainWindow, FloatingToolbarIsAToolWindowTitledByString1015) {
   profileWith(fontKeys() + "toolbar=80000000\n");
   start().restoreAndShow();
   EXPECT_TRUE(toolBar()->isWindow());
+  // The bar shows once the frame is up.
+  for (int i = 0; i < 200 && !toolBar()->isVisible(); ++i) {
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
   EXPECT_TRUE(toolBar()->isVisible());
   EXPECT_EQ(toolBar()->windowTitle(), QStringLiteral("Torvane's Toolbar"));
 }

@@ -136,8 +136,12 @@ TEST_F(Settings, SplitGroupReadsDecimalTextAsStrtoulDoes) {
       {"  42xyz", "+7", 42, 7},
       {"", "20", 0, 20},
       {"150", "20", 150, 20},  // bounded by the split canvas, not here
-      {"4294967296", "4294967297", 0, 1},  // taken modulo 2^32
-      {"-30", "20", 4294967266u, 20},
+      // Beyond 32 bits the number reads as the largest value, not as what
+      // is left of it modulo 2^32 (1 and 50 here).
+      {"4294967296", "4294967297", 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"4294967346", "99999999999999999999999", 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"4294967295", "-4294967346", 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"-30", "\t+-5", 4294967266u, 0},
   };
   for (const auto& c : cases) {
     profile().addOrReplaceElementWithKey("splitprop_can1", IString(c.left));
