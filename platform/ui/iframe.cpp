@@ -212,7 +212,8 @@ IFrameWindow& IFrameWindow::restore() {
 IWindow& IFrameWindow::show(bool visible) {
   QWidget* w = widget();
   if (!w) return *this;
-  if (visible && !style_.has(minimizeButton) && !style_.has(maximizeButton)) iui::withoutMinMaxButtons(w);
+  if (visible && !w->isVisible() && !style_.has(minimizeButton) && !style_.has(maximizeButton))
+    iui::withoutMinMaxButtons(w);
   w->setVisible(visible);
   if (visible) {
     w->raise();
