@@ -58,8 +58,10 @@ close_program() {
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.05
   done
-  kill -0 "$app_pid" 2>/dev/null &&
-    fail "the program did not end when its window was closed (active: \"$(xdotool getactivewindow getwindowname 2>/dev/null || true)\")"
+  if kill -0 "$app_pid" 2>/dev/null; then
+    import -window root "$out/mainwin-close-failed.png" 2>/dev/null || true
+    fail "the program did not end when its window was closed after $1 (active: \"$(xdotool getactivewindow getwindowname 2>/dev/null || true)\"; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+  fi
   local rc=0
   wait "$app_pid" || rc=$?
   app_pid=""
@@ -117,7 +119,7 @@ bar_y=$((client_y + 300))
 xdotool mousemove --sync "$bar_x" "$bar_y" mousedown 1 mousemove --sync $((bar_x - 200)) "$bar_y" mouseup 1
 sleep 0.3
 import -window root "$out/mainwin-before-close.png"
-close_program
+close_program "the first start"
 
 for k in splitprop_can1 splitprop_can2 position size; do
   grep -q "^$k=" kelmsort.ini || fail "closing did not write \"$k\": $(cat kelmsort.ini)"
@@ -139,7 +141,7 @@ done
 [ "$sw $sh" = "$gw $gh" ] || fail "size not restored: $sw x $sh, was $gw x $gh"
 [ "$sx $sy" = "$gx $gy" ] || fail "position not restored: $sx,$sy, was $gx,$gy"
 import -window root "$out/mainwin-second-start.png"
-close_program
+close_program "the second start"
 [ "$(hex_text "$(key_of splitprop_can1)")" = "$left" ] || fail "split not restored: $(hex_text "$(key_of splitprop_can1)"), was $left"
 for k in position size; do
   [ "$(key_of $k)" = "$(grep "^$k=" "$work/after-first-close.ini" | cut -d= -f2)" ] || fail "\"$k\" changed over a start without a change"
@@ -177,7 +179,7 @@ for w in $stacking; do
 done
 [ "$bar_at" -gt "$frame_at" ] || fail "a click into the frame put the floating tool bar below it ($stacking)"
 import -window root "$out/mainwin-floating-toolbar.png"
-close_program
+close_program "the floating tool bar"
 
 # A corrupt profile: the program refuses it, shows no window and keeps it.
 printf 'this is not a profile\n[kelmsort\n' >kelmsort.ini
