@@ -20,6 +20,12 @@ bool DetailsTreeHandler::dispatchHandlerEvent(IEvent& event) {
   return ICnrHandler::dispatchHandlerEvent(event);
 }
 
+ICnrCtl* DetailsTreeHandler::partnerOf(const IWindow* source) const {
+  if (source == processTree) return processTree->processList;
+  if (source && source == processTree->processList) return processTree;
+  return nullptr;
+}
+
 bool DetailsTreeHandler::treeExpanded(ICnrObj* object, ICnrCtl*) {
   // The walk is over the tree, whichever container reported the expansion.
   DetailsTreeContainer& tree = *processTree;
@@ -67,18 +73,9 @@ bool DetailsTreeHandler::inuseChanged(ICnrEmphasisEvent&) { return true; }
 
 bool DetailsTreeHandler::cursoredChanged(ICnrEmphasisEvent& event) {
   DetailsTreeContainer& tree = *processTree;
-  IWindow* source = event.controlWindow();
-  ICnrCtl* from = nullptr;
-  ICnrCtl* partner = nullptr;
-  if (source == &tree) {
-    from = &tree;
-    partner = tree.processList;
-  } else if (source == tree.processList) {
-    from = tree.processList;
-    partner = &tree;
-  } else {
-    return false;
-  }
+  ICnrCtl* partner = partnerOf(event.controlWindow());
+  if (!partner) return false;
+  ICnrCtl* from = partner == &tree ? tree.processList : &tree;
   try {
     ICnrObj* object = event.object();
     // The object lost the cursor: nothing to pass on.
@@ -103,14 +100,8 @@ bool DetailsTreeHandler::cursoredChanged(ICnrEmphasisEvent& event) {
 
 bool DetailsTreeHandler::windowScrolled(ICnrScrollEvent& event) {
   DetailsTreeContainer& tree = *processTree;
-  IWindow* source = event.controlWindow();
-  ICnrCtl* partner = nullptr;
-  if (source == &tree)
-    partner = tree.processList;
-  else if (source == tree.processList)
-    partner = &tree;
-  else
-    return false;
+  ICnrCtl* partner = partnerOf(event.controlWindow());
+  if (!partner) return false;
   if (!event.isVertical()) return true;
   if (tree.scrollSyncBusy) {
     tree.scrollSyncBusy = false;
@@ -130,13 +121,8 @@ bool DetailsTreeHandler::windowScrolled(ICnrScrollEvent& event) {
 bool DetailsTreeHandler::fontChanged(IEvent& event) {
   DetailsTreeContainer& tree = *processTree;
   IWindow* source = event.window();
-  IWindow* partner = nullptr;
-  if (source == &tree)
-    partner = tree.processList;
-  else if (source == tree.processList)
-    partner = &tree;
-  else
-    return false;
+  ICnrCtl* partner = partnerOf(source);
+  if (!partner) return false;
   if (tree.fontSyncBusy) return false;
   tree.fontSyncBusy = true;
   try {

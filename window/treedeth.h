@@ -9,6 +9,8 @@
 #include "platform/ui/icnrhdr.h"
 
 class DetailsTreeContainer;
+class ICnrCtl;
+class IWindow;
 
 class DetailsTreeHandler : public ICnrHandler {
 public:
@@ -28,5 +30,9 @@ protected:
   virtual bool fontChanged(IEvent& event);
 
 private:
+  // The partner of a container that reports a change: the list for the
+  // tree, the tree for the list; none for any other window.
+  ICnrCtl* partnerOf(const IWindow* source) const;
+
   DetailsTreeContainer* processTree;
 };
