@@ -28,6 +28,19 @@ QMainWindow* mainWindowOf(IFrameWindow* frame) {
 // client area: just below the frame's title and menu, over its corner.
 constexpr int kFloatOffset = 40;
 
+// A floating bar keeps the size of its buttons: the window manager then
+// offers neither to resize nor to maximize it. A docked bar takes what its
+// frame gives it.
+void fitFloatingBar(QToolBar* bar, bool floating) {
+  if (floating) {
+    bar->ensurePolished();
+    bar->setFixedSize(bar->sizeHint());
+  } else {
+    bar->setMinimumSize(0, 0);
+    bar->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
 }  // namespace
 
 // Shows and hides a floating bar together with its frame, and places the bar
@@ -92,8 +105,7 @@ private:
       if (floating && (framed || *ticks >= 25)) {
         if (!bar_->isVisible()) {
           // The size that the bar shows with, to keep it inside the screen.
-          bar_->ensurePolished();
-          bar_->adjustSize();
+          fitFloatingBar(bar_, true);
           placeBesideFrame();
           bar_->show();
         }
@@ -160,7 +172,8 @@ IToolBar& IToolBar::setButtonView(ButtonView view) {
   view_ = view;
   for (IWindow* window : windows_)
     if (auto* button = dynamic_cast<IGraphicPushButton*>(window)) applyView(button);
-  if (QWidget* bar = widget()) {
+  if (auto* bar = static_cast<QToolBar*>(widget())) {
+    if (isFloating()) fitFloatingBar(bar, true);
     bar->adjustSize();
     bar->updateGeometry();
   }
@@ -189,7 +202,7 @@ IToolBar& IToolBar::setLocation(Location location) {
       bar->setParent(main, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
       bar->setOrientation(Qt::Horizontal);
       bar->setWindowTitle(iui::toQString(floatingTitle_));
-      bar->adjustSize();
+      fitFloatingBar(bar, true);
       if (main->isVisible())
         follower_->placeBesideFrame();
       else
@@ -201,6 +214,7 @@ IToolBar& IToolBar::setLocation(Location location) {
   if (wasFloating) {
     bar->hide();
     bar->setParent(main, Qt::Widget);
+    fitFloatingBar(bar, false);
   }
   if (location == hidden) {
     bar->hide();

@@ -230,9 +230,18 @@ TEST_F(ToolBarTest, LocationsAndButtonViews) {
   EXPECT_TRUE(bar()->isWindow());
   EXPECT_TRUE(bar()->isVisible());
   EXPECT_EQ(bar()->windowTitle(), QStringLiteral("Torvane's Toolbar"));
+  // Floating, the bar keeps the size of its buttons (the window manager
+  // offers no resizing or maximizing); a view with less in it shrinks it.
+  EXPECT_EQ(bar()->minimumSize(), bar()->maximumSize());
+  QSize withText = bar()->size();
+  toolBar.setButtonView(IToolBar::bitmapView);
+  EXPECT_EQ(bar()->minimumSize(), bar()->maximumSize());
+  EXPECT_LT(bar()->width(), withText.width());
+  toolBar.setButtonView(IToolBar::bitmapAndTextView);
   toolBar.setLocation(IToolBar::leftOfClient);
   EXPECT_FALSE(bar()->isWindow());
   EXPECT_EQ(main->toolBarArea(bar()), Qt::LeftToolBarArea);
+  EXPECT_NE(bar()->minimumSize(), bar()->maximumSize()) << "docked, the bar takes what the frame gives it";
 
   toolBar.setButtonView(IToolBar::bitmapView);
   EXPECT_EQ(button(&kill)->toolButtonStyle(), Qt::ToolButtonIconOnly);
