@@ -8,10 +8,11 @@
 # the tool bar at the top, bottom, left, right and floating. Screenshots go to
 # the output directory.
 #
-#   e2e.sh PROGRAM OUTPUT_DIR
+#   e2e.sh PROGRAM OUTPUT_DIR WMCLOSE
 set -euo pipefail
 program="$(realpath "$1")"
 out="$(realpath -m "$2")"
+wmclose="$(realpath "$3")"
 mkdir -p "$out"
 
 work="$(mktemp -d /tmp/kelmsort-commands-e2e-XXXXXX)"
@@ -197,16 +198,11 @@ place floating 4 80000000
 xdotool search --onlyvisible --name "^Torvane's Toolbar\$" >/dev/null 2>&1 || fail "the floating tool bar has no window titled \"Torvane's Toolbar\""
 place top 0 7C000000
 
-# Close ends the program.
-# Through the window manager, as the user closes it (a key sent to the
-# window itself could outlive it). On a loaded machine the key can reach the
-# window manager before the window has the focus; it is sent again every 5 s
-# until the program ends (at most 30 s).
+# Close ends the program. The window manager is asked to close the window, as
+# its close button does; the request is repeated every 5 s until the program
+# ends (at most 30 s).
 for i in $(seq 600); do
-  if [ $((i % 100)) = 1 ]; then
-    timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-    xdotool key alt+F4
-  fi
+  [ $((i % 100)) = 1 ] && "$wmclose" "$wid"
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.05
 done

@@ -5,10 +5,11 @@
 # layout keys; a second start restores size, position and split. A corrupt
 # profile ends the program with a message and no window, and stays as it was.
 #
-#   e2e.sh PROGRAM OUTPUT_DIR
+#   e2e.sh PROGRAM OUTPUT_DIR WMCLOSE
 set -euo pipefail
 program="$(realpath "$1")"
 out="$(realpath -m "$2")"
+wmclose="$(realpath "$3")"
 mkdir -p "$out"
 source "$(dirname "$0")/xsession.sh"
 
@@ -47,14 +48,10 @@ start_program() {
 
 # Closes the window through the window manager and waits for the program.
 close_program() {
-  # On a loaded machine the key can reach the window manager before the
-  # window has the focus; it is sent again every 5 s until the program ends
-  # (at most 30 s).
+  # The window manager is asked to close it, as its close button does; the
+  # request is repeated every 5 s until the program ends (at most 30 s).
   for i in $(seq 600); do
-    if [ $((i % 100)) = 1 ]; then
-      timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-      xdotool key alt+F4
-    fi
+    [ $((i % 100)) = 1 ] && "$wmclose" "$wid"
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.05
   done
