@@ -47,12 +47,16 @@ for _ in $(seq 200); do
 done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$work/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-x_pids+=($!)
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+x_pids+=($wm_pid)
+wm_ready=0
+for _ in $(seq 600); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { wm_ready=1; break; }
+  kill -0 "$wm_pid" 2>/dev/null || break
   sleep 0.05
 done
+[ "$wm_ready" = 1 ] || fail "openbox did not start: $(cat "$work/openbox.log")"
 cd "$work"
 
 # Two children of their own names, so that the tree shows which is which.
@@ -79,6 +83,13 @@ wait_window() {
 "$program" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 wid="$(wait_window "$title")" || fail "no window titled \"$title\" appeared: $(cat "$work/stderr")"
+# The window manager frames the window (and then tells its frame's extents).
+framed=0
+for _ in $(seq 200); do
+  xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "=" && { framed=1; break; }
+  sleep 0.05
+done
+[ "$framed" = 1 ] || fail "openbox did not frame the window (openbox $(kill -0 "$wm_pid" 2>/dev/null && echo runs || echo ended): $(cat "$work/openbox.log"))"
 sleep 0.5
 timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 

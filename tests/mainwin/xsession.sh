@@ -12,6 +12,8 @@ stop_x_session() {
   for pid in "${X_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${X_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   X_PIDS=()
+  [ -n "${X_WM_LOG:-}" ] && rm -f "$X_WM_LOG"
+  X_WM_LOG=""
 }
 
 start_x_session() {
@@ -34,11 +36,16 @@ start_x_session() {
   export DISPLAY=":$n"
   xdpyinfo >/dev/null 2>&1 || { echo "the X server on $DISPLAY does not answer" >&2; return 1; }
   if [ "$with_wm" = 1 ]; then
-    openbox >/dev/null 2>&1 &
-    X_PIDS+=($!)
-    for i in $(seq 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    X_WM_LOG="$(mktemp /tmp/kelmsort-openbox-XXXXXX)"
+    openbox >"$X_WM_LOG" 2>&1 &
+    X_WM_PID=$!
+    X_PIDS+=($X_WM_PID)
+    for i in $(seq 600); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+      kill -0 "$X_WM_PID" 2>/dev/null || break
       sleep 0.05
     done
+    echo "openbox did not start: $(cat "$X_WM_LOG")" >&2
+    return 1
   fi
 }
