@@ -504,15 +504,24 @@ ICnrCtl& ICnrCtl::setSelected(ICnrObj* object, bool select) {
   requireItem(object, "setSelected");
   if (object->selected_ == select) return *this;
   if (select && isSingleSelection()) {
-    std::vector<ICnrObj*> others;
-    forEachItem(root_.get(), [&](ICnrItem* item) {
-      if (item->object->selected_ && item->object != object) others.push_back(item->object);
-    });
-    for (ICnrObj* other : others) {
-      if (!other->selected_ || !containsObject(other)) continue;
+    // Selection belongs to the object, so a pick deselects every other
+    // object of each container that holds this one, shown or not: a row
+    // that another container alone holds (hidden here) cannot stay picked
+    // beside it. Each deselection is reported by this container when it
+    // holds the object, else by the container where it was found.
+    std::vector<std::pair<ICnrObj*, ICnrCtl*>> others;
+    std::unordered_set<ICnrObj*> seen;
+    for (ICnrCtl* holder : object->containers())
+      forEachItem(holder->root_.get(), [&](ICnrItem* item) {
+        ICnrObj* other = item->object;
+        if (other->selected_ && other != object && seen.insert(other).second)
+          others.emplace_back(other, containsObject(other) ? this : holder);
+      });
+    for (const auto& [other, reporter] : others) {
+      if (!other->selected_ || !reporter->containsObject(other)) continue;
       other->selected_ = false;
       other->refresh();
-      reportEmphasis(other, CRA_SELECTED);
+      reporter->reportEmphasis(other, CRA_SELECTED);
     }
     if (!containsObject(object) || object->selected_) return *this;
   }
@@ -562,12 +571,37 @@ bool ICnrCtl::isCursored(const ICnrObj* object) const {
 
 void ICnrCtl::setExpanded(ICnrObj* object, bool expanded) {
   object->expanded_ = expanded;
-  for (const ICnrObj::Holder& h : std::vector<ICnrObj::Holder>(object->holders_)) {
+  std::vector<ICnrObj::Holder> holders(object->holders_);
+  for (const ICnrObj::Holder& h : holders) {
     h.container->syncExpansion(h.item);
     h.container->refreshObject(h.item, false);
   }
+  // The cursor does not stay on a row that the collapse hid: it moves to
+  // the collapsed row, reported as any cursor move is, before the collapse
+  // itself is reported.
+  if (!expanded)
+    for (const ICnrObj::Holder& h : holders) h.container->cursorToCollapsed(object);
   ICnrTreeEvent event(this, object, expanded);
   notify(event);
+}
+
+bool ICnrCtl::isItemShown(const ICnrItem* item) const {
+  if (item->hidden) return false;
+  if (!treeView_) return item->parent == root_.get();
+  for (const ICnrItem* p = item->parent; p != root_.get(); p = p->parent)
+    if (p->hidden || !p->object->isExpanded()) return false;
+  return true;
+}
+
+void ICnrCtl::cursorToCollapsed(ICnrObj* object) {
+  ICnrItem* item = itemOf(object);
+  ICnrItem* cursored = itemOf(cursored_);
+  if (!item || !cursored || cursored == item || !isItemShown(item)) return;
+  for (const ICnrItem* p = cursored->parent; p != root_.get(); p = p->parent)
+    if (p == item) {
+      setCursor(object);
+      return;
+    }
 }
 
 ICnrCtl& ICnrCtl::expand(ICnrObj* object) {

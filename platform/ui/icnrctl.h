@@ -173,8 +173,10 @@ public:
   std::vector<ICnrObj*> shownObjects() const;
 
   // Emphasis. Selection and in-use belong to the object; the cursor is the
-  // container's. With single selection, selecting an object deselects the
-  // others that the container holds (each reported). A cursor move reports
+  // container's. With single selection, selecting an object deselects every
+  // other object of each container that holds it, shown or not (each
+  // reported); through a container with multiple selection it deselects
+  // nothing. A cursor move reports
   // the object that lost the cursor, then the one that gained it. Asking
   // about an object the container does not hold raises IInvalidRequest.
   ICnrCtl& setSelected(ICnrObj* object, bool select = true);
@@ -190,7 +192,9 @@ public:
   // Expansion belongs to the object: expanding it through one container
   // expands it in all. Each change is reported by the container it was asked
   // of; expandTree and collapseTree report every object they change,
-  // parents before their children.
+  // parents before their children. A collapse that hides the row under a
+  // container's cursor first moves that cursor to the collapsed row (a
+  // cursor move, reported by that container).
   ICnrCtl& expand(ICnrObj* object);
   ICnrCtl& collapse(ICnrObj* object);
   bool isExpanded(const ICnrObj* object) const;
@@ -273,6 +277,12 @@ private:
   void notify(IEvent& event);
   void reportEmphasis(ICnrObj* object, ULONG attribute);
   void setExpanded(ICnrObj* object, bool expanded);
+  // Whether the view shows the item: in tree-text view every ancestor is
+  // expanded and shown; in details view it stands at the top level.
+  bool isItemShown(const ICnrItem* item) const;
+  // Moves the cursor to the object when it stood on a descendant of it and
+  // the object is shown.
+  void cursorToCollapsed(ICnrObj* object);
   void beginBatch();
   void endBatch();
   void openReset();

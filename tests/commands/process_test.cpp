@@ -17,6 +17,7 @@
 
 #include "childprocess.h"
 #include "partsfixture.h"
+#include "tests/window/viewinput.h"
 #include "tests/readingbuilder/readingbuilder.h"
 
 using namespace std::chrono_literals;
@@ -83,6 +84,39 @@ TEST_F(PartsListTest, RefreshShowsTheBoxWhenTheSelectedProcessIsGoneOrNoneWasSel
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, kGone);
   EXPECT_EQ(tree().selectedPid(), 0u);
+}
+
+// The user picks a child in the tree, hides it by collapsing its parent,
+// picks another row in the PID/PPID list and shows the first again, all with
+// the mouse: the prompt names the row picked last.
+TEST_F(PartsListTest, TheKillPromptNamesTheRowPickedLast) {
+  ReadingBuilder b;
+  const char* names[] = {"/bin/init", "/usr/bin/sleep", "/usr/bin/tail", "/usr/bin/top"};
+  for (USHORT i = 0; i < 4; ++i) b.module({.handle = USHORT(i + 1), .name = names[i]});
+  b.process({.pid = 5, .ppid = 1, .module = 1, .threads = {{.tid = 5}}});
+  b.process({.pid = 6, .ppid = 5, .module = 2, .threads = {{.tid = 6}}});
+  b.process({.pid = 7, .ppid = 5, .module = 3, .threads = {{.tid = 7}}});
+  b.process({.pid = 9, .ppid = 1, .module = 4, .threads = {{.tid = 9}}});
+  InstalledReading installed(b.build());
+  window().restoreAndShow();
+  QApplication::processEvents();
+  auto row = [&](ULONG pid) {
+    for (ICnrObj* r : tree().descendentsOf(tree().topNode()))
+      if (tree().treeRowPid(r) == pid) return r;
+    return static_cast<ICnrObj*>(nullptr);
+  };
+  viewinput::clickExpander(&tree(), row(5));
+  viewinput::clickRow(&tree(), row(6));
+  viewinput::clickExpander(&tree(), row(5));
+  viewinput::clickRow(&list(), row(9));
+  viewinput::clickExpander(&tree(), row(5));
+  ASSERT_EQ(listPids(), (std::vector<ULONG>{0, 5, 6, 7, 9}));
+
+  answer = [](const IMessageBox::Shown&) { return IMessageBox::cancel; };
+  EXPECT_TRUE(command(133));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Do you want to kill process /usr/bin/top ?");
+  EXPECT_EQ(tree().selectedPid(), 9u);
 }
 
 // Two children that the test started; the main window reads the host.

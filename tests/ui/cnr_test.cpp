@@ -122,6 +122,72 @@ TEST_F(Containers, ChangesReportBeforeReturnAndNoOpsReportNothing) {
   }
 }
 
+TEST_F(Containers, OneSelectedObjectAcrossEveryContainerThatHoldsIt) {
+  // The tree holds a, b and b's child h; the list holds a and b alone, as a
+  // list that shows the tree's visible rows does while b is collapsed.
+  auto* a = new Row("a");
+  auto* b = new Row("b");
+  auto* h = new Row("h");
+  tree->addObject(a);
+  tree->addObject(b);
+  tree->addObject(h, b);
+  list->addObject(a);
+  list->addObject(b);
+  tree->setSelected(h);
+  notes.notes.clear();
+
+  // A pick through the list deselects the tree's hidden h, reported by the
+  // tree, which holds it.
+  list->setSelected(a);
+  EXPECT_EQ(notes.notes, (Strings{"deselected:h@2", "selected:a@3"}));
+  EXPECT_FALSE(h->isSelected());
+  notes.notes.clear();
+  tree->setSelected(b);
+  EXPECT_EQ(notes.notes, (Strings{"deselected:a@2", "selected:b@2"}));
+
+  // Through a container that selects several, nothing is deselected.
+  ICnrCtl multi(9, &top, &top, IRectangle(), ICnrCtl::Style(ICnrCtl::multipleSelection));
+  multi.addObject(a);
+  multi.setSelected(a);
+  EXPECT_TRUE(a->isSelected());
+  EXPECT_TRUE(b->isSelected());
+  multi.removeAllObjects();
+}
+
+TEST_F(Containers, ACollapseThatHidesTheCursorMovesItToTheCollapsedObject) {
+  auto* r = new Row("r");
+  auto* c = new Row("c");
+  auto* g = new Row("g");
+  auto* s = new Row("s");
+  tree->addObject(r);
+  tree->addObject(c, r);
+  tree->addObject(g, c);
+  tree->addObject(s, r);
+  tree->expandTree();
+  tree->setCursor(g);
+  notes.notes.clear();
+
+  tree->collapse(s);  // hides nothing under the cursor
+  tree->collapse(c);
+  EXPECT_EQ(notes.notes, (Strings{"lost:g@2", "gained:c@2", "collapsed:c@2"}));
+  EXPECT_EQ(viewOf(*tree)->currentIndex(), viewOf(*tree)->model()->index(0, 0, viewOf(*tree)->model()->index(0, 0)));
+
+  // Asked through another container, and by collapseTree: the container
+  // whose cursor is hidden moves it, to the row that stays shown.
+  tree->expand(c);
+  tree->setCursor(g);
+  list->addObject(c);
+  notes.notes.clear();
+  list->collapse(c);
+  EXPECT_EQ(notes.notes, (Strings{"lost:g@2", "gained:c@2", "collapsed:c@3"}));
+  tree->expandTree();
+  tree->setCursor(g);
+  notes.notes.clear();
+  tree->collapseTree();
+  EXPECT_EQ(notes.notes, (Strings{"lost:g@2", "gained:r@2", "collapsed:r@2", "collapsed:c@2"}));
+  EXPECT_EQ(viewOf(*tree)->currentIndex(), viewOf(*tree)->model()->index(0, 0));
+}
+
 TEST_F(Containers, ExpandTreeAndCollapseTreeReportEveryChangedObjectParentsFirst) {
   auto* r = new Row("r");
   auto* c1 = new Row("c1");
@@ -325,7 +391,10 @@ TEST_F(Containers, UserActionsInTheViewGoThroughTheSameOperations) {
   notes.notes.clear();
   view->collapse(first);
   EXPECT_FALSE(tree->isExpanded(rows[0]));
-  EXPECT_EQ(notes.notes.front(), "collapsed:row0@2");
+  // The cursor leaves the row that the collapse hid for the collapsed one.
+  ASSERT_GE(notes.notes.size(), 3u);
+  EXPECT_EQ(Strings(notes.notes.begin(), notes.notes.begin() + 3),
+            (Strings{"lost:row1@2", "gained:row0@2", "collapsed:row0@2"}));
   IWindowAccess::widget(&top)->hide();
 }
 

@@ -90,10 +90,13 @@ TEST_F(Sync, AMissedCursorEchoSwallowsTheNextMoveOnly) {
   PartObj* parent = panes.row(102);
   PartObj* child = panes.row(221);
   panes.tree->setCursor(child);
-  // Collapsing the parent takes the child out of the list (and its cursor);
-  // the tree keeps the cursor on it.
-  panes.tree->collapse(parent);
-  panes.tree->expand(parent);
+  // The list lets go of the child's row (and with it of its cursor) and
+  // takes it back; the tree keeps the cursor on it.
+  ICnrObj* above = panes.row(220);
+  ASSERT_EQ(panes.tree->parentObject(child), parent);
+  panes.list->removeObject(child);
+  panes.list->addObjectAfter(child, above);
+  panes.expectMirror("after the list took the row back");
   EXPECT_TRUE(panes.tree->isCursored(child));
   EXPECT_EQ(panes.list->cursoredObject(), nullptr);
 

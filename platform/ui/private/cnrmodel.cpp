@@ -177,6 +177,16 @@ ICnrViewGlue::ICnrViewGlue(ICnrCtl* container, QWidget* frame) : QObject(frame),
                        if (container_->containsObject(object)) container_->scrollToObject(object);
                      });
                    });
+  // A click on the row that has the cursor already (the cursor can reach a
+  // row without a pick, as when a collapse moves it there) picks it too.
+  QObject::connect(view, &QAbstractItemView::pressed, this, [=, this](const QModelIndex& index) {
+    if (syncing) return;
+    ICnrObj* object = objectAt(index);
+    if (!object || !container_->isSingleSelection()) return;
+    guarded([&] {
+      if (container_->isCursored(object)) container_->setSelected(object, true);
+    });
+  });
   QObject::connect(view, &QAbstractItemView::activated, this, [=, this](const QModelIndex& index) {
     ICnrObj* object = objectAt(index);
     guarded([&] {
