@@ -46,3 +46,9 @@ IString IContainerColumn::textOf(const ICnrObj* object) const {
   const char* start = static_cast<const char*>(dynamic_cast<const void*>(object));
   return *reinterpret_cast<const IString*>(start + dataOffset_);
 }
+
+void IContainerColumn::storeTextOf(ICnrObj* object, const IString& text) const {
+  if (!object) return;
+  char* start = static_cast<char*>(dynamic_cast<void*>(object));
+  *reinterpret_cast<IString*>(start + dataOffset_) = text;
+}

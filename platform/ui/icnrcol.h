@@ -44,6 +44,9 @@ protected:
 
 private:
   friend class ICnrCtl;
+  // Replaces the text at the column's offset in the object (an edit that a
+  // handler took).
+  void storeTextOf(class ICnrObj* object, const IString& text) const;
   ULONG dataOffset_;
   ULONG headingStyle_;
   ULONG dataStyle_;

@@ -567,6 +567,43 @@ bool ICnrCtl::isCursored(const ICnrObj* object) const {
 }
 
 // ---------------------------------------------------------------------------
+// In-place editing.
+
+bool ICnrCtl::isEditable(int column) const {
+  if (treeView_) return column == 0;
+  if (columns_.empty()) return false;
+  return column >= 0 && std::size_t(column) < columns_.size() && columns_[std::size_t(column)]->isDataUpdatable();
+}
+
+IContainerColumn* ICnrCtl::editedColumn(int column) const {
+  if (treeView_ || column < 0 || std::size_t(column) >= columns_.size()) return nullptr;
+  return columns_[std::size_t(column)];
+}
+
+void ICnrCtl::reportEdit(USHORT notification, ICnrItem* item, int column) {
+  if (!item || !item->object) return;
+  ICnrEditEvent event(this, notification, item->object, editedColumn(column));
+  notify(event);
+}
+
+bool ICnrCtl::storeEditedText(ICnrItem* item, int column, const IString& text) {
+  if (!item || !item->object || !isEditable(column)) return false;
+  ICnrObj* object = item->object;
+  IContainerColumn* edited = editedColumn(column);
+  if ((edited ? edited->textOf(object) : object->iconText()) == text) return false;
+  ICnrEditEvent event(this, CN_REALLOCPSZ, object, edited, text);
+  // Unanswered, the edit is not stored.
+  if (!dispatch(event) || !containsObject(object)) return false;
+  if (edited) {
+    edited->storeTextOf(object, text);
+    object->refresh();
+  } else {
+    object->setIconText(text);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Expansion.
 
 void ICnrCtl::setExpanded(ICnrObj* object, bool expanded) {
@@ -702,7 +739,17 @@ ICnrCtl& ICnrCtl::scrollToObject(const ICnrObj* object) {
   flushBatch();
   QTreeView* v = view();
   if (!v || !model_->isModelled(item)) return *this;
-  v->scrollTo(model_->indexOf(item), QAbstractItemView::EnsureVisible);
+  // Only vertically, as little as brings the row into view: the horizontal
+  // position is the user's, and a click on a cell right of the first column
+  // must not move that cell away from under the pointer.
+  QRect rect = v->visualRect(model_->indexOf(item));
+  if (!rect.isValid()) return *this;
+  QScrollBar* bar = v->verticalScrollBar();
+  int height = v->viewport()->height();
+  if (rect.top() < 0)
+    bar->setValue(bar->value() + rect.top());
+  else if (rect.bottom() >= height)
+    bar->setValue(bar->value() + std::min(rect.top(), rect.bottom() - height + 1));
   return *this;
 }
 

@@ -209,6 +209,7 @@ public:
   bool isObjectShown(const ICnrObj* object) const;
 
   // Scrolling, in pixels; each scroll that moves the view is reported.
+  // scrollToObject scrolls vertically, as little as shows the object's row.
   ICnrCtl& scrollVertically(LONG pixels);
   ICnrCtl& scrollHorizontally(LONG pixels);
   ICnrCtl& scrollToObject(const ICnrObj* object);
@@ -259,6 +260,15 @@ public:
 
   bool isSingleSelection() const { return !(style_.asUnsignedLong() & multipleSelection); }
 
+  // In-place editing. The user edits a row's icon text in tree-text view,
+  // or its text in a column whose data update is switched on in details
+  // view: F2 on the cursored row, or a click on the cursored, selected row
+  // that no second click makes a double click. The container reports
+  // CN_BEGINEDIT, CN_REALLOCPSZ for a changed text and CN_ENDEDIT (ICnrEditEvent);
+  // it stores the text only when a handler consumes CN_REALLOCPSZ, so that
+  // the row shows its own text again otherwise.
+  bool isEditable(int column) const;
+
 protected:
   void applyFont(const IFont& font) override;
   IColor queryColor(IWindow::ColorArea area) const override;
@@ -269,6 +279,7 @@ private:
   friend class IContainerColumn;
   friend class ICnrModel;
   friend class ICnrViewGlue;
+  friend class ICnrView;
 
   ICnrItem* itemOf(const ICnrObj* object) const;
   ICnrItem* requireItem(const ICnrObj* object, const char* operation) const;
@@ -283,6 +294,11 @@ private:
   // Moves the cursor to the object when it stood on a descendant of it and
   // the object is shown.
   void cursorToCollapsed(ICnrObj* object);
+  // The column of a view column (none in tree-text view, which edits the
+  // icon text); the edit's notifications.
+  IContainerColumn* editedColumn(int column) const;
+  void reportEdit(USHORT notification, ICnrItem* item, int column);
+  bool storeEditedText(ICnrItem* item, int column, const IString& text);
   void beginBatch();
   void endBatch();
   void openReset();

@@ -3,10 +3,12 @@
 // the container's id and the notification code in the first parameter. The
 // event's controlWindow() is the container.
 
+#include "platform/base/istring.h"
 #include "platform/ui/ievent.h"
 
 class ICnrCtl;
 class ICnrObj;
+class IContainerColumn;
 
 // Notification codes (high half of the first parameter).
 constexpr USHORT CN_ENTER = 6;
@@ -16,6 +18,9 @@ constexpr USHORT CN_QUERYDELTA = 12;
 constexpr USHORT CN_COLLAPSETREE = 16;
 constexpr USHORT CN_EXPANDTREE = 17;
 constexpr USHORT CN_HELP = 18;
+constexpr USHORT CN_BEGINEDIT = 20;
+constexpr USHORT CN_ENDEDIT = 21;
+constexpr USHORT CN_REALLOCPSZ = 22;
 
 // Emphasis attributes.
 constexpr ULONG CRA_SELECTED = 0x01;
@@ -83,4 +88,23 @@ public:
   ICnrTreeEvent(ICnrCtl* container, ICnrObj* object, bool expanded)
       : ICnrEvent(container, expanded ? CN_EXPANDTREE : CN_COLLAPSETREE, object) {}
   bool isExpanded() const { return notificationId() == CN_EXPANDTREE; }
+};
+
+// An in-place edit of one text of an object: its icon text (no column, in
+// tree-text view) or its text in a column whose data update is switched on.
+// CN_BEGINEDIT when the editor opens; CN_REALLOCPSZ when the user ends the
+// edit with a changed text, which the container stores in the object only
+// when a handler consumes the notification; CN_ENDEDIT when the editor
+// closes, also after Escape.
+class ICnrEditEvent : public ICnrEvent {
+public:
+  ICnrEditEvent(ICnrCtl* container, USHORT notification, ICnrObj* object, IContainerColumn* column,
+                const IString& newText = IString())
+      : ICnrEvent(container, notification, object), column_(column), newText_(newText) {}
+  IContainerColumn* column() const { return column_; }
+  const IString& newText() const { return newText_; }
+
+private:
+  IContainerColumn* column_;
+  IString newText_;
 };

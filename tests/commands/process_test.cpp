@@ -88,15 +88,16 @@ TEST_F(PartsListTest, RefreshShowsTheBoxWhenTheSelectedProcessIsGoneOrNoneWasSel
 
 // The user picks a child in the tree, hides it by collapsing its parent,
 // picks another row in the PID/PPID list and shows the first again, all with
-// the mouse: the prompt names the row picked last.
+// the mouse, then edits that row's PID cell: the prompt names the row picked
+// last, and its own process.
 TEST_F(PartsListTest, TheKillPromptNamesTheRowPickedLast) {
   ReadingBuilder b;
   const char* names[] = {"/bin/init", "/usr/bin/sleep", "/usr/bin/tail", "/usr/bin/top"};
   for (USHORT i = 0; i < 4; ++i) b.module({.handle = USHORT(i + 1), .name = names[i]});
   b.process({.pid = 5, .ppid = 1, .module = 1, .threads = {{.tid = 5}}});
-  b.process({.pid = 6, .ppid = 5, .module = 2, .threads = {{.tid = 6}}});
+  b.process({.pid = 6, .ppid = 5, .module = 2, .threads = {{.tid = 6}}, .sessionId = 106});
   b.process({.pid = 7, .ppid = 5, .module = 3, .threads = {{.tid = 7}}});
-  b.process({.pid = 9, .ppid = 1, .module = 4, .threads = {{.tid = 9}}});
+  b.process({.pid = 9, .ppid = 1, .module = 4, .threads = {{.tid = 9}}, .sessionId = 109});
   InstalledReading installed(b.build());
   window().restoreAndShow();
   QApplication::processEvents();
@@ -111,12 +112,26 @@ TEST_F(PartsListTest, TheKillPromptNamesTheRowPickedLast) {
   viewinput::clickRow(&list(), row(9));
   viewinput::clickExpander(&tree(), row(5));
   ASSERT_EQ(listPids(), (std::vector<ULONG>{0, 5, 6, 7, 9}));
+  ASSERT_EQ(tree().selectedSessionId(), 109u);
+
+  // The user also edits the picked row's PID cell in place to another
+  // process's id; nothing stores it.
+  viewinput::key(&list(), Qt::Key_F2);
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->parentWidget(), viewinput::viewOf(&list())->viewport());
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, "6");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(viewinput::indexOf(&list(), row(9)).data().toString(), QString("9"));
 
   answer = [](const IMessageBox::Shown&) { return IMessageBox::cancel; };
   EXPECT_TRUE(command(133));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Do you want to kill process /usr/bin/top ?");
   EXPECT_EQ(tree().selectedPid(), 9u);
+  EXPECT_EQ(tree().selectedSessionId(), 109u);
 }
 
 // Two children that the test started; the main window reads the host.

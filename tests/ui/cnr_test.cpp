@@ -398,6 +398,69 @@ TEST_F(Containers, UserActionsInTheViewGoThroughTheSameOperations) {
   IWindowAccess::widget(&top)->hide();
 }
 
+TEST_F(Containers, AnInPlaceEditIsStoredOnlyWhenAHandlerTakesTheNewText) {
+  struct Taker : ICnrHandler {
+    bool take = true;
+    Strings texts;
+    bool dispatchHandlerEvent(IEvent& e) override {
+      auto* edit = dynamic_cast<ICnrEditEvent*>(&e);
+      if (!edit || edit->notificationId() != CN_REALLOCPSZ) return false;
+      texts.push_back(edit->newText().str());
+      return take;
+    }
+  } taker;
+  taker.handleEventsFor(tree);
+  taker.handleEventsFor(list);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  auto* updatable = new IContainerColumn(offsetof(Row, pidText));
+  auto* fixed = new IContainerColumn(offsetof(Row, pidText));
+#pragma GCC diagnostic pop
+  updatable->enableDataUpdate();
+  list->addColumn(updatable);
+  list->addColumn(fixed);
+  list->setDeleteColumnsOnClose();
+  auto* row = new Row("name", "7");
+  tree->addObject(row);
+  list->addObject(row);
+  top.sizeTo(ISize(400, 200));
+  tree->moveSizeTo(IRectangle(0, 0, 200, 200));
+  list->moveSizeTo(IRectangle(200, 0, 400, 200));
+  IWindowAccess::widget(&top)->show();
+  IWindowAccess::widget(&top)->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(IWindowAccess::widget(&top)));
+
+  // Types a text into the editor that F2 opens on the cursored cell; false
+  // when none opens.
+  auto editCell = [&](ICnrCtl* container, int column, const char* text) {
+    QTreeView* view = viewOf(*container);
+    container->setCursor(row);
+    view->setCurrentIndex(view->model()->index(0, column));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor->parentWidget() != view->viewport()) return false;
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the editor commits once it has seen the key
+    return true;
+  };
+  ASSERT_TRUE(editCell(tree, 0, "renamed"));
+  EXPECT_EQ(row->iconText(), IString("renamed"));
+  EXPECT_EQ(viewRows(*tree), Strings{"renamed"});
+  ASSERT_TRUE(editCell(list, 0, "8"));
+  EXPECT_EQ(row->pidText, IString("8"));
+  EXPECT_EQ(viewRows(*list), Strings{"8"});
+  ASSERT_TRUE(editCell(list, 0, "8"));  // unchanged: nothing to store
+  taker.take = false;
+  ASSERT_TRUE(editCell(list, 0, "9"));
+  EXPECT_EQ(row->pidText, IString("8"));
+  EXPECT_EQ(taker.texts, (Strings{"renamed", "8", "9"}));
+  EXPECT_FALSE(editCell(list, 1, "10"));  // data update off
+  IWindowAccess::widget(&top)->hide();
+}
+
 TEST_F(Containers, DrawingOffBatchesChangesAndKeepsTheViewsState) {
   auto* r = new Row("r");
   tree->addObject(r);

@@ -152,3 +152,100 @@ TEST_F(Pointer, ACollapseThatHidesTheCursoredRowMovesTheCursorToTheCollapsedRow)
   clickRow(panes.list, panes.row(10));
   EXPECT_EQ(selectedRows(), Strings{"10"});
 }
+
+namespace {
+
+// Notes the editing notifications of the containers it serves, answering
+// none of them.
+struct EditNotes : ICnrHandler {
+  Strings notes;
+  bool dispatchHandlerEvent(IEvent& event) override {
+    auto* edit = dynamic_cast<ICnrEditEvent*>(&event);
+    if (!edit) return false;
+    std::string what = edit->notificationId() == CN_BEGINEDIT ? "begin" : edit->notificationId() == CN_ENDEDIT ? "end" : "realloc";
+    std::string column = edit->column() ? edit->column()->headingText().str() : "icon";
+    notes.push_back(what + ":" + column + (what == "realloc" ? ":" + edit->newText().str() : ""));
+    return false;
+  }
+};
+
+QWidget* openEditor(ICnrCtl* container) {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && focus->parentWidget() == viewOf(container)->viewport() ? focus : nullptr;
+}
+
+}  // namespace
+
+TEST_F(Pointer, AnInPlaceEditOfAnyCellIsReportedAndNotStored) {
+  panes.tree->expandTree();
+  EditNotes notes;
+  for (ICnrCtl* c : {static_cast<ICnrCtl*>(panes.tree), panes.list, panes.details}) notes.handleEventsFor(c);
+
+  enum Open { f2, slowClick };
+  enum End { enter, leave, escape };
+  struct Case {
+    const char* what;
+    ICnrCtl* container;
+    std::function<ICnrObj*()> row;
+    int column;
+    Open open;
+    End end;
+    Strings expected;
+  };
+  auto reportLine = [&] { return panes.details->shownObjects().at(2); };
+  std::vector<Case> cases = {
+      {"a PID cell, F2 and Enter", panes.list, [&] { return panes.row(12); }, 0, f2, enter,
+       {"begin:PID", "realloc:PID:1", "end:PID"}},
+      {"a PPID cell, a slow click and leaving", panes.list, [&] { return panes.row(21); }, 1, slowClick, leave,
+       {"begin:PPID", "realloc:PPID:1", "end:PPID"}},
+      {"a tree row's name, F2 and leaving", panes.tree, [&] { return panes.row(20); }, 0, f2, leave,
+       {"begin:icon", "realloc:icon:1", "end:icon"}},
+      {"a report line, a slow click and Escape", panes.details, reportLine, 0, slowClick, escape,
+       {"begin:Process Details", "end:Process Details"}},
+      {"a report line, F2 and Enter", panes.details, reportLine, 0, f2, enter,
+       {"begin:Process Details", "realloc:Process Details:1", "end:Process Details"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ICnrObj* row = c.row();
+    clickRow(c.container, row, c.column);
+    const QString shown = indexOf(c.container, row, c.column).data().toString();
+    if (c.open == f2) {
+      key(c.container, Qt::Key_F2);
+    } else {
+      clickRow(c.container, row, c.column);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return openEditor(c.container) != nullptr; }, 2000));
+    }
+    QWidget* editor = openEditor(c.container);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(viewOf(c.container)->indexWidget(indexOf(c.container, row, c.column)), editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "1");
+    switch (c.end) {
+      case enter: QTest::keyClick(editor, Qt::Key_Return); break;
+      case leave: viewOf(panes.details)->setFocus(); break;
+      case escape: QTest::keyClick(editor, Qt::Key_Escape); break;
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(openEditor(c.container), nullptr);
+    EXPECT_EQ(notes.notes, c.expected);
+    notes.notes.clear();
+    EXPECT_EQ(indexOf(c.container, row, c.column).data().toString(), shown);
+    panes.expectMirror(c.what);
+  }
+  // Every row shows and holds the texts it was built with.
+  for (ULONG pid : {12u, 20u, 21u}) {
+    EXPECT_EQ(panes.tree->treeRowPid(panes.row(pid)), pid);
+    EXPECT_EQ(panes.tree->listRowPid(panes.row(pid)), pid);
+  }
+  EXPECT_EQ(panes.row(21)->ppidText, IString("20"));
+  EXPECT_EQ(panes.row(20)->iconText(), IString("/bin/d"));
+  EXPECT_EQ(Panes::viewColumn(panes.list, 1), (Strings{"0", "0", "10", "10", "0", "20"}));
+
+  // A double click on the cursored row is no edit gesture.
+  clickRow(panes.list, panes.row(12));
+  QTest::mouseDClick(viewOf(panes.list)->viewport(), Qt::LeftButton, Qt::NoModifier, cellPoint(panes.list, panes.row(12)));
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  EXPECT_EQ(openEditor(panes.list), nullptr);
+  EXPECT_TRUE(notes.notes.empty());
+}

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimerEvent>
 #include <QLayout>
 #include <QScrollBar>
 
@@ -74,6 +76,7 @@ QVariant ICnrModel::data(const QModelIndex& index, int role) const {
   QTreeView* view = container_->view();
   switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
       return oneLine(text());
     case Qt::SizeHintRole: {
       int width = 0;
@@ -121,7 +124,15 @@ Qt::ItemFlags ICnrModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (!container_->treeView_) result |= Qt::ItemNeverHasChildren;
+  if (container_->isEditable(index.column())) result |= Qt::ItemIsEditable;
   return result;
+}
+
+bool ICnrModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  bool stored = false;
+  IWindow::guarded([&] { stored = container_->storeEditedText(itemAt(index), index.column(), iui::fromQString(value.toString())); });
+  return stored;
 }
 
 void ICnrModel::rowChanged(ICnrItem* item) {
@@ -131,10 +142,79 @@ void ICnrModel::rowChanged(ICnrItem* item) {
 }
 
 // ---------------------------------------------------------------------------
+// The view's in-place editing.
+
+ICnrItem* ICnrView::itemAt(const QModelIndex& index) const {
+  return index.isValid() && container_->model_ ? container_->model_->itemAt(index) : nullptr;
+}
+
+bool ICnrView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (!QTreeView::edit(index, trigger, event)) return false;
+  // Every click and key passes through here; only an editor that opened
+  // now begins an edit.
+  if (index.isValid() && indexWidget(index) && editing_ != index) {
+    editing_ = index;
+    ICnrItem* item = itemAt(index);
+    int column = index.column();
+    IWindow::guarded([&] { container_->reportEdit(CN_BEGINEDIT, item, column); });
+  }
+  return true;
+}
+
+void ICnrView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  QPersistentModelIndex cell = editing_;
+  editing_ = QPersistentModelIndex();
+  QTreeView::closeEditor(editor, hint);
+  if (!cell.isValid()) return;
+  ICnrItem* item = itemAt(cell);
+  int column = cell.column();
+  IWindow::guarded([&] { container_->reportEdit(CN_ENDEDIT, item, column); });
+}
+
+void ICnrView::mousePressEvent(QMouseEvent* event) {
+  editTimer_.stop();
+  pressed_ = QPersistentModelIndex();
+  QPoint at = event->position().toPoint();
+  QModelIndex index = indexAt(at);
+  QModelIndex current = currentIndex();
+  ICnrItem* item = itemAt(index);
+  if (event->button() == Qt::LeftButton && item && state() != EditingState && visualRect(index).contains(at) &&
+      current.isValid() && current.row() == index.row() && current.parent() == index.parent() &&
+      item->object->isSelected())
+    pressed_ = index;
+  QTreeView::mousePressEvent(event);
+}
+
+void ICnrView::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeView::mouseReleaseEvent(event);
+  if (pressed_.isValid() && indexAt(event->position().toPoint()) == pressed_ && state() != EditingState) {
+    pending_ = pressed_;
+    editTimer_.start(QApplication::doubleClickInterval(), this);
+  }
+  pressed_ = QPersistentModelIndex();
+}
+
+void ICnrView::mouseDoubleClickEvent(QMouseEvent* event) {
+  editTimer_.stop();
+  pressed_ = QPersistentModelIndex();
+  QTreeView::mouseDoubleClickEvent(event);
+}
+
+void ICnrView::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != editTimer_.timerId()) {
+    QTreeView::timerEvent(event);
+    return;
+  }
+  editTimer_.stop();
+  if (pending_.isValid() && state() != EditingState) edit(pending_);
+  pending_ = QPersistentModelIndex();
+}
+
+// ---------------------------------------------------------------------------
 // The view and what the user does in it.
 
 ICnrViewGlue::ICnrViewGlue(ICnrCtl* container, QWidget* frame) : QObject(frame), container_(container) {
-  auto* view = new QTreeView(frame);
+  auto* view = new ICnrView(container, frame);
   view_ = view;
   frame->layout()->addWidget(view);
   view->setModel(container->model_);
@@ -143,7 +223,7 @@ ICnrViewGlue::ICnrViewGlue(ICnrCtl* container, QWidget* frame) : QObject(frame),
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view->setSelectionMode(QAbstractItemView::NoSelection);
-  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setEditTriggers(QAbstractItemView::EditKeyPressed);
   view->setAutoScroll(false);
   view->setExpandsOnDoubleClick(false);
   view->setAllColumnsShowFocus(true);

@@ -5,6 +5,7 @@
 // calls are.
 
 #include <QAbstractItemModel>
+#include <QBasicTimer>
 #include <QPointer>
 #include <QTreeView>
 
@@ -28,6 +29,9 @@ public:
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // An edited text goes to the container, which stores it only when a
+  // handler takes it.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
   // Signals for the container; wrappers for the protected ones.
   void beginInsert(const QModelIndex& parent, int row) { beginInsertRows(parent, row, row); }
@@ -40,6 +44,32 @@ public:
 
 private:
   ICnrCtl* container_;
+};
+
+// The view of a container: a tree view that reports the begin and end of an
+// in-place edit, and opens the editor on a click on the row that has the
+// cursor and the selection already, once no second click made it a double
+// click.
+class ICnrView : public QTreeView {
+public:
+  ICnrView(ICnrCtl* container, QWidget* parent) : QTreeView(parent), container_(container) {}
+  using QTreeView::edit;
+
+protected:
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+private:
+  ICnrItem* itemAt(const QModelIndex& index) const;
+  ICnrCtl* container_;
+  QPersistentModelIndex editing_;  // the cell whose editor is open
+  QPersistentModelIndex pressed_;  // pressed on the cursored, selected row
+  QPersistentModelIndex pending_;  // to be edited when the timer runs out
+  QBasicTimer editTimer_;
 };
 
 class ICnrViewGlue : public QObject {
