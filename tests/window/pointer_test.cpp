@@ -26,6 +26,8 @@ struct Pointer : testing::Test {
     panes.list->moveSizeTo(IRectangle(300, 200, 400, 400));
     panes.details->moveSizeTo(IRectangle(0, 0, 600, 200));
     IWindowAccess::widget(panes.top)->show();
+    IWindowAccess::widget(panes.top)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(IWindowAccess::widget(panes.top)));
     panes.tree->fillTree();
     QApplication::processEvents();
   }
@@ -72,9 +74,7 @@ TEST_F(Pointer, APickThroughEitherContainerLeavesOneSelectedRowAcrossBoth) {
     Strings selected;
   };
   std::vector<Step> steps = {
-      // The click gives the tree the focus, and with it a cursor on its
-      // first row.
-      {"expand 10 in the tree", [&] { clickExpander(panes.tree, panes.row(10)); }, {"0"}},
+      {"expand 10 in the tree", [&] { clickExpander(panes.tree, panes.row(10)); }, {}},
       {"click 11 in the tree", [&] { clickRow(panes.tree, panes.row(11)); }, {"11"}},
       {"collapse 10 in the tree", [&] { clickExpander(panes.tree, panes.row(10)); }, {"11"}},
       {"click 20 in the list", [&] { clickRow(panes.list, panes.row(20)); }, {"20"}},
