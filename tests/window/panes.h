@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTreeView>
 #include <cstddef>
 #include <memory>
@@ -83,6 +84,31 @@ public:
   ~Panes() {
     delete top;
     handler.reset();
+  }
+
+  // Lays the panes out, the tree beside the list above the details list,
+  // and shows them in an active window.
+  void showActive() {
+    top->sizeTo(ISize(600, 400));
+    tree->moveSizeTo(IRectangle(0, 200, 300, 400));
+    list->moveSizeTo(IRectangle(300, 200, 400, 400));
+    details->moveSizeTo(IRectangle(0, 0, 600, 200));
+    QWidget* window = IWindowAccess::widget(top);
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+
+  // The first line that the details list shows ("" when it is empty), and
+  // the first line of a process's report in a reading taken now.
+  std::string detailsFirstLine() const {
+    ICnrCtl::ObjectCursor cursor(*details);
+    return cursor.setToFirst() ? static_cast<ProcDetObj*>(cursor.current())->lineText.str() : "";
+  }
+  static std::string reportHeadOf(ULONG pid) {
+    SysStateSnapshot snapshot;
+    snapshot.fillProcessSection(pid);
+    return snapshot.lines().empty() ? "" : snapshot.lines().front().str();
   }
 
   static void addColumn(ICnrCtl* container, std::size_t offset, const char* heading) {

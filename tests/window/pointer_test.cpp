@@ -21,13 +21,7 @@ struct Pointer : testing::Test {
   Panes panes;
 
   void SetUp() override {
-    panes.top->sizeTo(ISize(600, 400));
-    panes.tree->moveSizeTo(IRectangle(0, 200, 300, 400));
-    panes.list->moveSizeTo(IRectangle(300, 200, 400, 400));
-    panes.details->moveSizeTo(IRectangle(0, 0, 600, 200));
-    IWindowAccess::widget(panes.top)->show();
-    IWindowAccess::widget(panes.top)->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(IWindowAccess::widget(panes.top)));
+    panes.showActive();
     panes.tree->fillTree();
     QApplication::processEvents();
   }
@@ -41,15 +35,8 @@ struct Pointer : testing::Test {
       if (cursor.current()->isSelected()) result.push_back(static_cast<PartObj*>(cursor.current())->pidText.str());
     return result;
   }
-  std::string detailsFirstLine() const {
-    ICnrCtl::ObjectCursor cursor(*panes.details);
-    return cursor.setToFirst() ? static_cast<ProcDetObj*>(cursor.current())->lineText.str() : "";
-  }
-  static std::string reportHeadOf(ULONG pid) {
-    SysStateSnapshot snapshot;
-    snapshot.fillProcessSection(pid);
-    return snapshot.lines().empty() ? "" : snapshot.lines().front().str();
-  }
+  std::string detailsFirstLine() const { return panes.detailsFirstLine(); }
+  static std::string reportHeadOf(ULONG pid) { return Panes::reportHeadOf(pid); }
   // The PID of the row that a view has as its current row.
   static std::string currentRowOf(ICnrCtl* container) {
     QModelIndex current = viewOf(container)->currentIndex();

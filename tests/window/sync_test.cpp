@@ -25,27 +25,15 @@ struct Sync : testing::Test {
   Panes panes;
 
   void SetUp() override {
-    panes.top->sizeTo(ISize(600, 400));
-    panes.tree->moveSizeTo(IRectangle(0, 200, 300, 400));
-    panes.list->moveSizeTo(IRectangle(300, 200, 400, 400));
-    panes.details->moveSizeTo(IRectangle(0, 0, 600, 200));
-    IWindowAccess::widget(panes.top)->show();
+    panes.showActive();
     panes.tree->fillTree();
     panes.tree->selectProcess(0);
     QApplication::processEvents();
   }
   void TearDown() override { IWindowAccess::widget(panes.top)->hide(); }
 
-  // The first line that the details list shows, or "" when it is empty.
-  std::string detailsFirstLine() const {
-    ICnrCtl::ObjectCursor cursor(*panes.details);
-    return cursor.setToFirst() ? static_cast<ProcDetObj*>(cursor.current())->lineText.str() : "";
-  }
-  std::string reportHeadOf(ULONG pid) const {
-    SysStateSnapshot snapshot;
-    snapshot.fillProcessSection(pid);
-    return snapshot.lines().empty() ? "" : snapshot.lines().front().str();
-  }
+  std::string detailsFirstLine() const { return panes.detailsFirstLine(); }
+  static std::string reportHeadOf(ULONG pid) { return Panes::reportHeadOf(pid); }
   std::vector<ICnrObj*> detailRows() const {
     std::vector<ICnrObj*> rows;
     ICnrCtl::ObjectCursor cursor(*panes.details);
