@@ -79,7 +79,14 @@ PartsList::PartsList()
   listCanvas = new IMultiCellCanvas(1011, rightSplit, this, IRectangle());
   listCanvas->setAutoDeleteObject();
 
-  if (std::optional<IRectangle> placed = readWindowGroup(profile, size())) moveSizeTo(*placed);
+  if (std::optional<WindowGroup> placed = readWindowGroup(profile, size())) {
+    // A stored size of 0 by 0 moves the frame only: it keeps its own outer
+    // size, which the window system's frame adds to once it is shown.
+    if (placed->ownSize)
+      moveTo(placed->rect.bottomLeft());
+    else
+      moveSizeTo(placed->rect);
+  }
 
   SplitGroup split = readSplitGroup(profile);
   if (split.left != 0) mainSplit->setSplitWindowPercentage(leftSplit, split.left);
@@ -170,7 +177,15 @@ PartsList::PartsList()
   // Only a toolbar command is replayed, so that no other command (a kill, a
   // refresh) runs while the window is built.
   toolbarCmd = toolbarCommandToReplay(toolbarCmd);
-  sendEvent(WM_COMMAND, IEventParameter(ULONG(toolbarCmd)), IEventParameter(USHORT(0), USHORT(1)));
+  try {
+    sendEvent(WM_COMMAND, IEventParameter(ULONG(toolbarCmd)), IEventParameter(USHORT(0), USHORT(1)));
+  } catch (const IException& exception) {
+    // A profile that cannot be written (a read-only directory, a full disk)
+    // must not keep the viewer from starting: the failed store is shown as
+    // at any other time, the tool bar stays where it is, and the window goes
+    // on without saving its settings.
+    IMessageBox(this).show(exception);
+  }
 
   processTree->storeColumnOffsets();
   processTree->fillTree();

@@ -64,18 +64,19 @@ LONG toolbarCommandToReplay(LONG stored) {
   return (stored >= 121 && stored <= 128) ? stored : kDefaultToolbarCommand;
 }
 
-std::optional<IRectangle> readWindowGroup(const IProfile& profile, const ISize& currentSize) {
+std::optional<WindowGroup> readWindowGroup(const IProfile& profile, const ISize& currentSize) {
   try {
     IPair size = pairWithKey(profile, "size");
     LONG w = size.coord1(), h = size.coord2();
-    if (w == 0 && h == 0) {
+    const bool ownSize = w == 0 && h == 0;
+    if (ownSize) {
       w = currentSize.width();
       h = currentSize.height();
     }
     IPair position = pairWithKey(profile, "position");
     IPoint corner(position.coord1(), position.coord2());
     IPoint opposite(boundedSum(corner.x(), w), boundedSum(corner.y(), h));
-    return IRectangle(IPoint(corner.minimum(opposite)), IPoint(corner.maximum(opposite)));
+    return WindowGroup{IRectangle(IPoint(corner.minimum(opposite)), IPoint(corner.maximum(opposite))), ownSize};
   } catch (const IException&) {
     return std::nullopt;
   }

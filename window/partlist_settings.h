@@ -31,11 +31,20 @@ FontGroup readFontGroup(const IProfile& profile, const IFont& start);
 // they are, anything else 124, so that no other command runs at start-up.
 LONG toolbarCommandToReplay(LONG stored);
 
+struct WindowGroup {
+  // The frame's rectangle, normalised.
+  IRectangle rect;
+  // The stored size was 0 by 0: the frame keeps its own size (`rect` has
+  // the size it was given) and only moves to the stored position.
+  bool ownSize;
+  friend bool operator==(const WindowGroup&, const WindowGroup&) = default;
+};
+
 // The window group: the frame's rectangle from "size" and "position" (the
 // first 8 bytes of each), normalised so that a negative width or height still
 // gives a proper rectangle; a stored size of 0 by 0 keeps `currentSize`.
 // Nothing (std::nullopt) when either key is missing or shorter than 8 bytes.
-std::optional<IRectangle> readWindowGroup(const IProfile& profile, const ISize& currentSize);
+std::optional<WindowGroup> readWindowGroup(const IProfile& profile, const ISize& currentSize);
 
 struct SplitGroup {
   // The percentages of the main split's two panes; 0 means that nothing is

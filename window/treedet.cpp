@@ -5,6 +5,7 @@
 #include "platform/base/iexcept.h"
 #include "platform/base/iresource.h"
 #include "platform/ui/iapp.h"
+#include "platform/ui/imsgbox.h"
 #include "window/partlist.h"
 
 int main() {
@@ -17,8 +18,17 @@ int main() {
     IApplication::current().run();
   } catch (const IException& exception) {
     // A failure while the window is built (a profile that cannot be read,
-    // a window that cannot be made) ends the program without a window.
+    // a window that cannot be made) ends the program without a window. It
+    // is told on standard error and, as a user who started the viewer from
+    // a desktop menu sees no standard error, in a box as well.
     std::cerr << "kelmsort: " << exception.text() << '\n';
+    if (ICurrentApplication::hasDisplay()) {
+      try {
+        IMessageBox(nullptr).show(exception);
+      } catch (const IException&) {
+        // The message is on standard error already.
+      }
+    }
     return 1;
   }
   return 0;

@@ -24,6 +24,13 @@ ICurrentApplication& ICurrentApplication::initialize() { return initialize(gArgc
 
 bool ICurrentApplication::isInitialized() { return QCoreApplication::instance() != nullptr; }
 
+bool ICurrentApplication::hasDisplay() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
+         platform != QLatin1String("minimalegl");
+}
+
 ICurrentApplication& ICurrentApplication::run() {
   if (!QCoreApplication::instance()) throw IInvalidRequest("The application has not been initialized.");
   QApplication::exec();

@@ -17,6 +17,9 @@ public:
   // The same with no arguments of its own.
   static ICurrentApplication& initialize();
   static bool isInitialized();
+  // Whether windows reach a display that a user sees (false for the
+  // offscreen platform of headless runs, where nobody could answer a box).
+  static bool hasDisplay();
 
   // Runs the message loop; returns when the main frame has closed.
   ICurrentApplication& run();

@@ -103,6 +103,9 @@ QWidget* IFrameWindow::makeWidget(IFrameWindow* frame, IWindow* owner, const Sty
   QWidget* ownerWidget = owner ? IWindowAccess::widget(owner) : nullptr;
   if (ownerWidget) ownerWidget = ownerWidget->window();
   auto* widget = new IFrameWidget(frame, ownerWidget, flagsFor(style, ownerWidget != nullptr));
+  // A frame shows only the icon given to it (setIcon); the drawing system
+  // would otherwise give an owned frame its owner's icon.
+  widget->setWindowIcon(QIcon());
   return widget;
 }
 
@@ -218,7 +221,15 @@ IWindow& IFrameWindow::show(bool visible) {
   if (visible) {
     w->raise();
     w->activateWindow();
-    if (pendingRect_) watchFrameMargins();
+    if (pending_) {
+      // Showing lays the frame's contents out, which may have raised its
+      // minimum size since it was placed (a tool bar moved to its side).
+      applyGeometry(*pending_);
+      if (w->frameGeometry() != w->geometry())
+        pending_.reset();
+      else
+        watchFrameMargins();
+    }
   }
   return *this;
 }
@@ -340,26 +351,50 @@ IRectangle IFrameWindow::rect() const {
   return IRectangle(g.x(), h - g.y() - g.height(), g.x() + g.width(), h - g.y());
 }
 
-void IFrameWindow::applyGeometry(const IRectangle& r) {
+void IFrameWindow::applyGeometry(const Placement& placement) {
   QWidget* w = widget();
   QRect inner = w->geometry(), outer = w->frameGeometry();
   int left = inner.left() - outer.left(), top = inner.top() - outer.top();
   int right = outer.right() - inner.right(), bottom = outer.bottom() - inner.bottom();
+  QSize size = inner.size();
+  if (placement.size)
+    size = QSize(std::max(1, int(placement.size->width()) - left - right),
+                 std::max(1, int(placement.size->height()) - top - bottom));
+  if (!style_.has(sizingBorder)) {
+    // Without a sizing border the frame has exactly the size it is given,
+    // and the user cannot change it.
+    if (placement.size) w->setFixedSize(size);
+  } else {
+    // The drawing system would enlarge a frame below its minimum from the
+    // top-left corner; it is enlarged here, so that the lower-left corner
+    // stays where it was asked for.
+    size = size.expandedTo(w->minimumSize()).expandedTo(w->minimumSizeHint()).boundedTo(w->maximumSize());
+  }
   LONG h = desktopHeight();
-  int width = std::max(1, int(r.width()) - left - right), height = std::max(1, int(r.height()) - top - bottom);
-  if (!style_.has(sizingBorder))
-    w->setFixedSize(width, height);  // no sizing border: the user cannot resize it
-  w->setGeometry(int(r.minX()) + left, int(h - r.maxY()) + top, width, height);
+  int outerTop = int(h - placement.corner.y()) - (size.height() + top + bottom);
+  w->setGeometry(int(placement.corner.x()) + left, outerTop + top, size.width(), size.height());
+}
+
+void IFrameWindow::place(const Placement& placement) {
+  QWidget* w = widget();
+  if (!w) return;
+  bool marginsKnown = w->frameGeometry() != w->geometry();
+  applyGeometry(placement);
+  // Until the window system has framed the window its margins read 0; the
+  // placement is applied again when they become known.
+  if (!marginsKnown && w->isWindow())
+    pending_ = placement;
+  else
+    pending_.reset();
 }
 
 IWindow& IFrameWindow::moveSizeTo(const IRectangle& r) {
-  QWidget* w = widget();
-  if (!w) return *this;
-  bool marginsKnown = w->frameGeometry() != w->geometry();
-  applyGeometry(r);
-  // Until the window system has framed the window its margins read 0; the
-  // rectangle is placed again when they become known.
-  if (!marginsKnown && w->isWindow()) pendingRect_ = r;
+  place(Placement{r.bottomLeft(), r.size()});
+  return *this;
+}
+
+IWindow& IFrameWindow::moveTo(const IPoint& position) {
+  place(Placement{position, std::nullopt});
   return *this;
 }
 
@@ -372,8 +407,8 @@ void IFrameWindow::watchFrameMargins() {
   auto ticks = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, timer, [this, timer, ticks] {
     frameMarginsKnown();
-    if (!pendingRect_ || ++*ticks >= 500) {
-      pendingRect_.reset();
+    if (!pending_ || ++*ticks >= 500) {
+      pending_.reset();
       timer->deleteLater();
       timer->stop();
     }
@@ -383,9 +418,9 @@ void IFrameWindow::watchFrameMargins() {
 
 void IFrameWindow::frameMarginsKnown() {
   QWidget* w = widget();
-  if (!pendingRect_ || !w || !w->isVisible()) return;
+  if (!pending_ || !w || !w->isVisible()) return;
   if (w->frameGeometry() == w->geometry()) return;
-  IRectangle r = *pendingRect_;
-  pendingRect_.reset();
-  applyGeometry(r);
+  Placement placement = *pending_;
+  pending_.reset();
+  applyGeometry(placement);
 }

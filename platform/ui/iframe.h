@@ -101,7 +101,12 @@ public:
   bool isModal() const { return modalLoop_ != nullptr; }
 
   IRectangle rect() const override;
+  // A frame is never smaller than its contents need: a smaller rectangle
+  // keeps its lower-left corner and the frame grows up and to the right.
   IWindow& moveSizeTo(const IRectangle& rectangle) override;
+  // Moves the frame and keeps its own outer size, also when the window
+  // system adds its border and title bar only once the frame is shown.
+  IWindow& moveTo(const IPoint& position) override;
 
 protected:
   bool defaultProcedure(IEvent& event) override;
@@ -116,14 +121,21 @@ private:
   void frameMarginsKnown();
   void watchFrameMargins();
   void closeLater();
-  void applyGeometry(const IRectangle& rectangle);
+  // Where the frame goes: the lower-left corner of its outer rectangle, and
+  // the outer size, unless the frame keeps its own.
+  struct Placement {
+    IPoint corner;
+    std::optional<ISize> size;
+  };
+  void place(const Placement& placement);
+  void applyGeometry(const Placement& placement);
 
   IWindow* client_ = nullptr;
   Style style_;
   QEventLoop* modalLoop_ = nullptr;
   ULONG result_ = 0;
   bool closing_ = false;
-  // A rectangle set before the window system told the frame's margins; it
-  // is placed again once they are known.
-  std::optional<IRectangle> pendingRect_;
+  // A placement asked for before the window system told the frame's
+  // margins; it is applied again once they are known.
+  std::optional<Placement> pending_;
 };

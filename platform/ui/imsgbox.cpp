@@ -97,6 +97,7 @@ IMessageBox::Response IMessageBox::show(const IString& text, const Style& style)
   box.setDefaultButton(style.has(defButton2) && second ? second : first);
   auto* watcher = new CancelWatcher(&box);
   iui::withoutMinMaxButtons(&box);
+  if (title_.length() == 0) iui::withoutTitle(&box);
   box.exec();
   if (watcher->cancelled) return cancel;
   QAbstractButton* pressed = box.clickedButton();

@@ -74,7 +74,8 @@ public:
   virtual IWindow& moveSizeTo(const IRectangle& rectangle);
   ISize size() const { return rect().size(); }
   IPoint position() const { return rect().bottomLeft(); }
-  IWindow& moveTo(const IPoint& position);
+  // Moves the window's lower-left corner there; its size stays.
+  virtual IWindow& moveTo(const IPoint& position);
   IWindow& sizeTo(const ISize& size);
 
   // Font: setFont reports WM_PRESPARAMCHANGED with PP_FONTNAMESIZE to the

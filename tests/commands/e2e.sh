@@ -3,10 +3,10 @@
 # directory under an X server of its own with openbox, driven with xdotool.
 # Refresh with nothing selected shows the refresh box; Collapse and Expand
 # change the tree; Fonts opens the font dialog and stores the font keys when
-# it is answered; About opens the about box and closes again; Kill ends the
-# child process chosen for it and leaves its sibling alone; the menu places
-# the tool bar at the top, bottom, left, right and floating. Screenshots go to
-# the output directory.
+# it is answered; About opens the about box, without an icon, and closes
+# again; Kill ends the child process chosen for it and leaves its sibling
+# alone; the menu places the tool bar at the top, bottom, left, right and
+# floating. Screenshots go to the output directory.
 #
 #   e2e.sh PROGRAM OUTPUT_DIR WMCLOSE
 set -euo pipefail
@@ -157,8 +157,11 @@ done
 
 # About: the box opens over the window and closes with Escape.
 click_button About
-wait_window "About torvane" >/dev/null || fail "About opened no about box"
+about="$(wait_window "About torvane")" || fail "About opened no about box"
 no_min_max "About torvane"
+# The box has no icon of its own: it does not take the main window's.
+xprop -id "$wid" _NET_WM_ICON | grep -q "not found" && fail "the main window carries no icon"
+xprop -id "$about" _NET_WM_ICON | grep -q "not found" || fail "the about box carries an icon"
 sleep 0.3
 import -window root "$out/commands-about.png"
 xdotool key Escape

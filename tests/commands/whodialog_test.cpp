@@ -72,6 +72,7 @@ protected:
 };
 
 TEST_F(WhoDialogTest, IsBuiltHiddenAtItsPlaceWithTitleLinesAndDefaultButton) {
+  owner.setIcon(IResourceId(WhoDialog::iconId));
   WhoDialog box(&owner);
   EXPECT_FALSE(box.isVisible());
   EXPECT_EQ(box.title(), IString("About torvane"));
@@ -81,6 +82,8 @@ TEST_F(WhoDialogTest, IsBuiltHiddenAtItsPlaceWithTitleLinesAndDefaultButton) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->windowTitle() == "About torvane") widget = w;
   ASSERT_NE(widget, nullptr);
+  // The box has no icon of its own, and does not take its owner's.
+  EXPECT_TRUE(widget->windowIcon().isNull());
   const IResourceLibrary& library = IResourceLibrary::program();
   for (ULONG id : {2004u, 2005u, 2006u, 2007u, 2008u, 2009u, 2011u}) {
     auto* label = widget->findChild<QLabel*>(QString::number(id));

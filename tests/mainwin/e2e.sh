@@ -2,9 +2,9 @@
 # End to end, as a user starts the program: the built program in a fresh
 # directory under an X server of its own with openbox. The window appears
 # with its title; closing it through the window manager writes the four
-# layout keys; a second start restores size, position and split. A corrupt
-# profile, or a FIFO in its place, ends the program with a message and no
-# window, and stays as it was.
+# layout keys; a second start restores size, position and split; a stored
+# floating tool bar shows beside the frame. The start-ups that go wrong are
+# startup_e2e.sh.
 #
 #   e2e.sh PROGRAM OUTPUT_DIR WMCLOSE
 set -euo pipefail
@@ -179,25 +179,4 @@ done
 import -window root "$out/mainwin-floating-toolbar.png"
 close_program "the floating tool bar"
 
-# A corrupt profile: the program refuses it, shows no window and keeps it.
-printf 'this is not a profile\n[kelmsort\n' >kelmsort.ini
-cp kelmsort.ini "$work/corrupt.ini"
-rc=0
-timeout 20 "$program" >"$work/stdout" 2>"$work/stderr" || rc=$?
-[ "$rc" != 0 ] && [ "$rc" != 124 ] || fail "a corrupt profile did not end the program with an error (exit $rc)"
-grep -q "kelmsort.ini" "$work/stderr" || fail "the message does not name the profile: $(cat "$work/stderr")"
-[ "$(wc -l <"$work/stderr")" -ge 1 ] || fail "no message on standard error"
-cmp -s kelmsort.ini "$work/corrupt.ini" || fail "the corrupt profile was changed"
-xdotool search --name "^${title}\$" >/dev/null 2>&1 && fail "a window appeared for a corrupt profile"
-echo "stderr for a corrupt profile: $(cat "$work/stderr")"
-
-# A FIFO in place of the profile: refused at once, not waited on.
-rm kelmsort.ini
-mkfifo kelmsort.ini
-rc=0
-timeout 20 "$program" >"$work/stdout" 2>"$work/stderr" || rc=$?
-[ "$rc" != 0 ] && [ "$rc" != 124 ] || fail "a FIFO as the profile did not end the program with an error (exit $rc)"
-grep -q "kelmsort.ini" "$work/stderr" || fail "the message does not name the FIFO: $(cat "$work/stderr")"
-[ -p kelmsort.ini ] || fail "the FIFO was replaced"
-echo "stderr for a FIFO: $(cat "$work/stderr")"
 echo "end to end: passed"

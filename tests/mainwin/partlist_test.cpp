@@ -12,6 +12,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,6 +33,7 @@ protected:
     TempCurrentDir::SetUp();
     IMessageBox::setResponder([this](const IMessageBox::Shown& shown) {
       boxes.push_back(shown.text.str());
+      titles.push_back(shown.title.str());
       return IMessageBox::ok;
     });
   }
@@ -74,7 +79,28 @@ protected:
 
   std::unique_ptr<PartsList> window;
   std::vector<std::string> boxes;
+  std::vector<std::string> titles;
 };
+
+// A directory in which no file can be made, for the running user: one
+// without write permission, or /proc where that does not stop the user
+// (root). Empty when no such directory is found.
+std::filesystem::path unwritableDirectory(const std::filesystem::path& scratch) {
+  auto refusesFiles = [](const std::filesystem::path& dir) {
+    const std::string probe = (dir / "kelmsort-probe").string();
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return true;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return false;
+  };
+  const std::filesystem::path readOnly = scratch / "readonly";
+  std::filesystem::create_directory(readOnly);
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (refusesFiles(readOnly)) return readOnly;
+  if (refusesFiles("/proc")) return "/proc";
+  return {};
+}
 
 TEST_F(MainWindow, FirstStartWithoutProfile) {
   PartsList& w = start();
@@ -220,6 +246,22 @@ TEST_F(MainWindow, WindowGroupPlacesTheFrame) {
   EXPECT_EQ(start().rect(), IRectangle(IPoint(10, 20), own));
 }
 
+TEST_F(MainWindow, ARectangleBelowTheFramesMinimumKeepsItsLowerLeftCorner) {
+  // 40 by 30 at (100, 200); with the tool bar on the left (replayed after
+  // the rectangle is placed) the frame's minimum is wider still.
+  const std::string small = "size=280000001E000000\nposition=64000000C8000000\n";
+  for (const std::string& lines : {small, fontKeys() + "toolbar=7E000000\n" + small}) {
+    profileWith(lines);
+    PartsList& w = start();
+    w.restoreAndShow();
+    QApplication::processEvents();
+    EXPECT_EQ(w.position(), IPoint(100, 200)) << lines;
+    EXPECT_GT(w.size().width(), 40) << lines;
+    EXPECT_GT(w.size().height(), 30) << lines;
+    window.reset();
+  }
+}
+
 TEST_F(MainWindow, SplitGroupDividesTheMainSplit) {
   struct Case {
     const char* lines;
@@ -268,6 +310,27 @@ TEST_F(MainWindow, AFailedLayoutWriteIsShownAndTheWindowStillCloses) {
   closeWindow();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("kelmsort.ini"), std::string::npos) << boxes[0];
+}
+
+TEST_F(MainWindow, AProfileThatCannotBeWrittenIsShownAndTheWindowStillStarts) {
+  const std::filesystem::path dir = unwritableDirectory(dir_);
+  if (dir.empty()) GTEST_SKIP() << "no directory refuses new files to this user";
+  std::filesystem::current_path(dir);
+  // The replayed tool-bar command cannot store itself: its failure is shown
+  // in a box without a title of the program's own, and the window is built,
+  // the tool bar where the failed command leaves it.
+  ASSERT_NO_THROW(start());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("kelmsort.ini"), std::string::npos) << boxes[0];
+  EXPECT_EQ(titles[0], "");
+  EXPECT_EQ(frame()->toolBarArea(toolBar()), Qt::TopToolBarArea);
+  EXPECT_GT(frame()->findChild<QWidget*>(QStringLiteral("1010"))->findChild<QTreeView*>()->model()->rowCount(), 0);
+  window->restoreAndShow();
+  // Closing shows the failed layout write the same way, and closes.
+  closeWindow();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[1].find("kelmsort.ini"), std::string::npos) << boxes[1];
+  EXPECT_FALSE(std::filesystem::exists(dir / "kelmsort.ini"));
 }
 
 TEST_F(MainWindow, EveryCommandIsHandledAndToolbarCommandsAreStoredFirst) {

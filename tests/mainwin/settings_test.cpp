@@ -96,19 +96,21 @@ TEST_F(Settings, WindowGroupReadsAndNormalisesTheRectangle) {
   struct Case {
     const char* name;
     IString size, position;
-    std::optional<IRectangle> expected;
+    std::optional<WindowGroup> expected;
   };
   const Case cases[] = {
-      {"plain", pair(300, 200), pair(10, 20), IRectangle(10, 20, 310, 220)},
-      {"zero size keeps the current size", pair(0, 0), pair(10, 20), IRectangle(10, 20, 650, 500)},
-      {"negative width runs from x + w to x", pair(-300, 200), pair(400, 20), IRectangle(100, 20, 400, 220)},
-      {"negative height too", pair(300, -200), pair(0, 0), IRectangle(0, -200, 300, 0)},
+      {"plain", pair(300, 200), pair(10, 20), WindowGroup{IRectangle(10, 20, 310, 220), false}},
+      {"zero size keeps the current size", pair(0, 0), pair(10, 20), WindowGroup{IRectangle(10, 20, 650, 500), true}},
+      {"zero width alone is a size", pair(0, 200), pair(10, 20), WindowGroup{IRectangle(10, 20, 10, 220), false}},
+      {"negative width runs from x + w to x", pair(-300, 200), pair(400, 20),
+       WindowGroup{IRectangle(100, 20, 400, 220), false}},
+      {"negative height too", pair(300, -200), pair(0, 0), WindowGroup{IRectangle(0, -200, 300, 0), false}},
       {"longer values count by their first 8 bytes", pair(300, 200) + "xyz", pair(1, 2) + IString("\0", 1),
-       IRectangle(1, 2, 301, 202)},
+       WindowGroup{IRectangle(1, 2, 301, 202), false}},
       {"a short size gives nothing", IString("\x2c\x01\x00\x00\xc8\x00\x00", 7), pair(1, 2), std::nullopt},
       {"a short position gives nothing", pair(300, 200), IString("\x01\x00", 2), std::nullopt},
       {"extreme values stay in range", pair(0x7FFFFFFF, 10), pair(0x7FFFFFF0, 0),
-       IRectangle(0x7FFFFFF0, 0, 0x7FFFFFFF, 10)},
+       WindowGroup{IRectangle(0x7FFFFFF0, 0, 0x7FFFFFFF, 10), false}},
   };
   for (const auto& c : cases) {
     profile().addOrReplaceElementWithKey("size", c.size);
@@ -178,7 +180,7 @@ TEST_F(Settings, WritesTheKeysInTheirOrderAndEncoding) {
   // What was written reads back.
   IProfile again("kelmsort.ini");
   again.setDefaultApplicationName("kelmsort");
-  EXPECT_EQ(readWindowGroup(again, ISize()), IRectangle(-5, 10, 795, 610));
+  EXPECT_EQ(readWindowGroup(again, ISize()), (WindowGroup{IRectangle(-5, 10, 795, 610), false}));
   SplitGroup split = readSplitGroup(again);
   EXPECT_EQ(split.left, 63u);
   EXPECT_EQ(split.right, 37u);

@@ -19,10 +19,12 @@ stop_x_session() {
 start_x_session() {
   local with_wm="${1:-1}" i
   # Xvfb chooses a free display itself and tells its number when it is ready,
-  # so that sessions started at the same time never share one.
+  # so that sessions started at the same time never share one. It does not
+  # reset when its last client leaves (the check below is one), which would
+  # refuse the window manager's connection meanwhile.
   local numberfile
   numberfile="$(mktemp /tmp/kelmsort-xvfb-XXXXXX)"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numberfile" >/dev/null 2>&1 &
   X_PIDS+=($!)
   for i in $(seq 200); do
     [ -s "$numberfile" ] && break

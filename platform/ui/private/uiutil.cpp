@@ -93,4 +93,18 @@ void withoutMinMaxButtons(QWidget* window) {
   window->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, true);
 }
 
+void withoutTitle(QWidget* window) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return;
+  // The drawing system names the window when it makes it; both names are
+  // replaced by empty ones on the same connection, so they come after it.
+  const Window id = static_cast<Window>(window->winId());
+  static const unsigned char nothing = 0;
+  XChangeProperty(display, id, XInternAtom(display, "_NET_WM_NAME", False), XInternAtom(display, "UTF8_STRING", False),
+                  8, PropModeReplace, &nothing, 0);
+  XChangeProperty(display, id, XA_WM_NAME, XA_STRING, 8, PropModeReplace, &nothing, 0);
+  XFlush(display);
+}
+
 }  // namespace iui

@@ -35,4 +35,10 @@ QString mnemonicText(const IString& text);
 // Call it right before the window is shown.
 void withoutMinMaxButtons(QWidget* window);
 
+// Gives a top-level window a title that is empty in the window system too:
+// the drawing system fills an empty title with the program's name, which the
+// window manager then shows. Call it right before the window is shown, with
+// its title set.
+void withoutTitle(QWidget* window);
+
 }  // namespace iui
