@@ -9,12 +9,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/os/lastreading.h"
 
@@ -44,37 +46,75 @@ int pidfdSendSignal(int pidfd, int signal) {
   return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
 }
 
-// The start time (field 22 of /proc/PID/stat, clock ticks since boot) of the
-// process that now has the id `pid`, if it can be read.
-std::optional<lastreading::StartTime> currentStartTime(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+// What /proc/PID/stat says of the process that now has the id `pid`.
+struct StatFacts {
+  lastreading::StartTime startTime = 0;  // field 22, clock ticks since boot
+  unsigned long long flags = 0;          // field 9, the kernel's PF_* flags
+};
+
+// The kernel's flag of a kernel thread (PF_KTHREAD of linux/sched.h).
+constexpr unsigned long long kKernelThreadFlag = 0x00200000;
+
+// Reads a small file of /proc whole; empty when it cannot be read.
+std::string readProcFile(pid_t pid, const char* name) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return std::nullopt;
-  // The line is short: pid, the command name (at most 16 bytes in
-  // parentheses) and some fifty numbers.
-  char line[1024];
-  ssize_t length = ::read(fd.get(), line, sizeof line - 1);
-  if (length <= 0) return std::nullopt;
-  line[length] = '\0';
+  if (!fd.valid()) return {};
+  std::string text;
+  char chunk[1024];
+  ssize_t length;
+  while (text.size() < 65536 && (length = ::read(fd.get(), chunk, sizeof chunk)) > 0)
+    text.append(chunk, static_cast<std::size_t>(length));
+  return text;
+}
+
+// The decimal number at the front of `p`, if there is one.
+std::optional<unsigned long long> numberAt(const char* p) {
+  if (*p < '0' || *p > '9') return std::nullopt;
+  unsigned long long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<unsigned long long>(*p - '0');
+  return value;
+}
+
+std::optional<StatFacts> currentStatFacts(pid_t pid) {
+  const std::string line = readProcFile(pid, "stat");
   // The command name may hold spaces and parentheses itself, so the fields
   // are counted from the last closing parenthesis, which ends it.
-  const char* rest = std::strrchr(line, ')');
-  if (rest == nullptr) return std::nullopt;
-  ++rest;
-  // After the name stand field 3 (state) and onwards; field 22 is the
-  // twentieth of them.
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  StatFacts facts;
   int field = 2;
-  const char* p = rest;
+  const char* p = line.c_str() + close + 1;
   while (*p != '\0' && field < 22) {
     while (*p == ' ') ++p;
     ++field;
+    if (field == 9) {
+      auto flags = numberAt(p);
+      if (!flags) return std::nullopt;
+      facts.flags = *flags;
+    }
     if (field == 22) break;
     while (*p != ' ' && *p != '\0') ++p;
   }
-  if (field != 22 || *p < '0' || *p > '9') return std::nullopt;
-  lastreading::StartTime value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<lastreading::StartTime>(*p - '0');
-  return value;
+  auto start = field == 22 ? numberAt(p) : std::nullopt;
+  if (!start) return std::nullopt;
+  facts.startTime = *start;
+  return facts;
+}
+
+// Whether the process is the first one (id 1) of the pid namespace it lives
+// in: the last id of the "NSpid:" line of its status, which lists its id in
+// every namespace from ours down to its own.
+bool firstOfItsNamespace(pid_t pid) {
+  const std::string status = readProcFile(pid, "status");
+  const std::size_t at = status.find("\nNSpid:");
+  if (at == std::string::npos) return false;
+  const std::size_t from = at + 7;
+  const std::size_t end = std::min(status.find('\n', from), status.size());
+  std::string_view ids(status.data() + from, end - from);
+  while (!ids.empty() && (ids.back() == ' ' || ids.back() == '\t')) ids.remove_suffix(1);
+  const std::size_t blank = ids.find_last_of(" \t");
+  return (blank == std::string_view::npos ? ids : ids.substr(blank + 1)) == "1";
 }
 
 }  // namespace
@@ -101,10 +141,15 @@ APIRET DosKillProcess(ULONG action, ULONG pid) {
     // processes, so nothing is sent.
     return ERROR_ACCESS_DENIED;
   }
-  const std::optional<lastreading::StartTime> now = currentStartTime(hostPid);
-  if (!now || *now != *seen) return ERROR_INVALID_PROCID;
+  const std::optional<StatFacts> now = currentStatFacts(hostPid);
+  if (!now || now->startTime != *seen) return ERROR_INVALID_PROCID;
+  // SIGKILL would not end exactly this one process: the kernel drops it
+  // without an error for a kernel thread and for the first process of the
+  // caller's own pid namespace, and from outside a namespace it ends every
+  // process in that namespace along with its first one. Refused, unsent.
+  if ((now->flags & kKernelThreadFlag) != 0 || firstOfItsNamespace(hostPid)) return ERROR_ACCESS_DENIED;
   // If the held process still exists, the id was still its own when its
-  // start time was read, so the start time read is that process's. Signal 0
+  // stat and status were read, so what was read is that process's. Signal 0
   // only asks whether it exists.
   if (pidfdSendSignal(pidfd.get(), 0) != 0) {
     if (errno == EPERM) return ERROR_ACCESS_DENIED;

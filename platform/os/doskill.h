@@ -19,5 +19,9 @@ constexpr ULONG DKP_PROCESS = 1;
 //                            reused by a later process), or one that is gone;
 //   ERROR_ACCESS_DENIED      (5) when the host refuses the signal (a process
 //                            of another user) or offers no way to signal a
-//                            process safely.
+//                            process safely, and, sending nothing, for a
+//                            kernel thread and for the first process (id 1)
+//                            of a pid namespace, which SIGKILL either does
+//                            not end or ends with every process of its
+//                            namespace.
 APIRET DosKillProcess(ULONG action, ULONG pid);

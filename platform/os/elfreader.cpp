@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -102,11 +103,16 @@ void parse(int fd, ElfInfo& info) {
   info.valid = true;
 }
 
-}  // namespace
-
-std::shared_ptr<const ElfInfo> readElfInfo(const std::string& path) {
+// The ELF facts of the file `name` below `dirfd` (a path with AT_FDCWD),
+// reached through links. nullptr when the name leads nowhere, or, with
+// `expected`, to another file than that one.
+std::shared_ptr<const ElfInfo> readAt(int dirfd, const char* name, const FileId* expected) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return invalidInfo();
+  if (::fstatat(dirfd, name, &st, 0) != 0) return nullptr;
+  if (expected && (static_cast<std::uint64_t>(st.st_dev) != expected->dev ||
+                   static_cast<std::uint64_t>(st.st_ino) != expected->ino))
+    return nullptr;
+  if (!S_ISREG(st.st_mode)) return invalidInfo();
   Key key = keyOf(st);
   {
     std::lock_guard lock(cacheMutex);
@@ -114,7 +120,7 @@ std::shared_ptr<const ElfInfo> readElfInfo(const std::string& path) {
     if (it != cache().end()) return it->second;
   }
   auto info = std::make_shared<ElfInfo>();
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
     struct stat fst;
     // The file must still be the one whose key was taken, and a regular file.
@@ -129,6 +135,36 @@ std::shared_ptr<const ElfInfo> readElfInfo(const std::string& path) {
   if (cache().size() >= kMaxCached) cache().clear();
   cache().emplace(key, info);
   return info;
+}
+
+}  // namespace
+
+std::shared_ptr<const ElfInfo> readElfInfo(const std::string& path) {
+  auto info = readAt(AT_FDCWD, path.c_str(), nullptr);
+  return info ? info : invalidInfo();
+}
+
+std::shared_ptr<const ElfInfo> readMappedElfInfo(int procDir, const MappedFile& file, bool isExecutable) {
+  const bool deleted = file.path.ends_with(" (deleted)");
+  if (!deleted)
+    if (auto info = readAt(AT_FDCWD, file.path.c_str(), &file.id)) return info;
+  if (file.end > file.start) {
+    char range[64];
+    std::snprintf(range, sizeof range, "map_files/%llx-%llx", static_cast<unsigned long long>(file.start),
+                  static_cast<unsigned long long>(file.end));
+    if (auto info = readAt(procDir, range, &file.id)) return info;
+  }
+  // The executable is open to its own user as well. Its identity is not
+  // compared: on a layered file system (overlayfs) the kernel names a
+  // mapping by the file below, and exe by the file above.
+  if (isExecutable)
+    if (auto info = readAt(procDir, "exe", nullptr)) return info;
+  // Without the mapping, a path that is not marked deleted is read as it
+  // stands: on a layered file system its device and inode differ from the
+  // mapping's although it names the same file.
+  if (!deleted)
+    if (auto info = readAt(AT_FDCWD, file.path.c_str(), nullptr)) return info;
+  return invalidInfo();
 }
 
 void clearElfCache() {

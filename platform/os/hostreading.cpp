@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/os/elfreader.h"
@@ -31,16 +32,18 @@ USHORT clamp16(std::size_t v) { return static_cast<USHORT>(std::min<std::size_t>
 // discovery; past 65535 modules no further handle is given (0: none).
 class ModuleTable {
 public:
-  USHORT forFile(const FileId& id, const std::string& path) {
-    auto it = byFile_.find(id);
+  // The module of a file that the process of the folder `procDir` maps.
+  USHORT forFile(int procDir, const MappedFile& file, bool isExecutable) {
+    auto it = byFile_.find(file.id);
     if (it != byFile_.end()) return it->second;
-    USHORT h = add(path);
+    USHORT h = add(file.path);
     if (h) {
-      byFile_.emplace(id, h);
+      byFile_.emplace(file.id, h);
       // The path is the one that the process sees; it is read here in this
       // program's own file system view, which is the same for every process
-      // outside a container.
-      elf_.back() = readElfInfo(path);
+      // outside a container, and otherwise through the process's mapping.
+      elf_.back() = readMappedElfInfo(procDir, file, isExecutable);
+      unresolved_.push_back(h);
     }
     return h;
   }
@@ -53,34 +56,48 @@ public:
     return h;
   }
 
-  // Fills in each module's imports and segment count from its ELF facts.
-  // A needed library resolves to the first module whose soname, or else
-  // whose file name, is the needed name; one that no module of the reading
-  // matches is left out.
-  std::vector<LayoutModule> finish() {
-    std::unordered_map<std::string, USHORT> bySoname, byBaseName;
-    for (std::size_t i = 0; i < modules_.size(); ++i) {
-      USHORT h = modules_[i].handle;
-      if (elf_[i] && !elf_[i]->soname.empty()) bySoname.try_emplace(elf_[i]->soname, h);
-      const std::string& name = modules_[i].name;
-      std::size_t slash = name.rfind('/');
-      if (elf_[i]) byBaseName.try_emplace(slash == std::string::npos ? name : name.substr(slash + 1), h);
+  // Gives the modules that the process just read brought into the reading
+  // their segment counts and imports. `handles` are that process's modules,
+  // its executable first; a needed library resolves to the first of them
+  // whose soname, or else whose file name, is the needed name, so that a
+  // process still mapping a library replaced since imports the one it maps.
+  // A needed name that none of them matches is left out.
+  void resolve(const std::vector<USHORT>& handles) {
+    if (unresolved_.empty()) return;
+    std::unordered_map<std::string_view, USHORT> bySoname, byBaseName;
+    for (USHORT h : handles) {
+      const auto& elf = elf_[h - 1];
+      if (!elf) continue;
+      if (!elf->soname.empty()) bySoname.try_emplace(elf->soname, h);
+      byBaseName.try_emplace(baseName(modules_[h - 1].name), h);
     }
-    for (std::size_t i = 0; i < modules_.size(); ++i) {
-      if (!elf_[i] || !elf_[i]->valid) continue;
+    for (USHORT h : unresolved_) {
+      const auto& elf = elf_[h - 1];
+      if (!elf || !elf->valid) continue;
+      LayoutModule& m = modules_[h - 1];
       // objectCount: the file's loadable (PT_LOAD) segments.
-      modules_[i].objectCount = elf_[i]->loadSegments;
-      for (const std::string& needed : elf_[i]->needed) {
+      m.objectCount = elf->loadSegments;
+      for (const std::string& needed : elf->needed) {
         auto it = bySoname.find(needed);
         if (it == bySoname.end()) it = byBaseName.find(needed);
-        if (it == byBaseName.end() || it->second == modules_[i].handle) continue;
-        modules_[i].importHandles.push_back(it->second);
+        if (it == byBaseName.end() || it->second == h) continue;
+        m.importHandles.push_back(it->second);
       }
     }
-    return std::move(modules_);
+    unresolved_.clear();
   }
 
+  std::vector<LayoutModule> finish() { return std::move(modules_); }
+
 private:
+  // The file name of a module's path, without the mark of a deleted file.
+  static std::string_view baseName(std::string_view path) {
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted)) path.remove_suffix(deleted.size());
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  }
+
   USHORT add(const std::string& name) {
     if (modules_.size() >= 0xFFFF) return 0;
     LayoutModule m;
@@ -95,6 +112,7 @@ private:
 
   std::vector<LayoutModule> modules_;
   std::vector<std::shared_ptr<const ElfInfo>> elf_;  // null for named modules
+  std::vector<USHORT> unresolved_;                   // file modules not yet resolved
   std::unordered_map<FileId, USHORT, FileIdHash> byFile_;
   std::unordered_map<std::string, USHORT> byName_;
 };
@@ -195,10 +213,36 @@ UCHAR threadState(char s) {
   }
 }
 
+// priority: the class in the high byte, the level (0..31) in the low one.
+// Class 1 (idle time) for SCHED_IDLE; class 3 (time critical) for the
+// real-time policies, from 0 at priority 1 to 31 at 99, and 31 for
+// SCHED_DEADLINE, which runs before them; class 2 (regular) for the others,
+// from 0 at nice 19 to 31 at nice -20.
+ULONG priorityOf(const HostThread& t) {
+  constexpr int kFifo = 1, kRoundRobin = 2, kIdle = 5, kDeadline = 6;
+  switch (t.policy) {
+    case kIdle: return 0x100;
+    case kFifo:
+    case kRoundRobin: {
+      // round(rt_priority * 31 / 99), in integers.
+      long rt = std::clamp(t.rtPriority, 0, 99);
+      return 0x300u | static_cast<ULONG>((62 * rt + 99) / 198);
+    }
+    case kDeadline: return 0x31F;
+    default: {
+      // round((19 - nice) * 31 / 39), in integers.
+      long steps = 19 - std::clamp(t.nice, -20L, 19L);
+      return 0x200u | static_cast<ULONG>((62 * steps + 39) / 78);
+    }
+  }
+}
+
 LayoutProcess layoutOf(const HostProcess& hp, long hz) {
   LayoutProcess p;
   p.pid = static_cast<USHORT>(hp.pid);
-  p.ppid = static_cast<USHORT>(hp.ppid);
+  // ppid: 0 for a parent whose id does not fit, as Linux itself shows a
+  // parent outside the caller's view.
+  p.ppid = hp.ppid > kMaxId16 ? 0 : static_cast<USHORT>(hp.ppid);
   // type: 2 with a controlling terminal, 4 (detached) without.
   p.type = hp.ttyNr == 0 ? 4 : 2;
   // state: 0x02 for a process that is exiting (a zombie), else 0.
@@ -214,9 +258,7 @@ LayoutProcess layoutOf(const HostProcess& hp, long hz) {
     lt.slot = ++slot;
     // sleepId: this host has no such thing; 0.
     lt.sleepId = 0;
-    // priority: class 2 (regular) in the high byte, 20 - nice (0..31) low.
-    long level = std::clamp(20 - t.nice, 0L, 31L);
-    lt.priority = (2u << 8) | static_cast<ULONG>(level);
+    lt.priority = priorityOf(t);
     lt.systemTime = seconds(t.stimeTicks, hz);
     lt.userTime = seconds(t.utimeTicks, hz);
     lt.state = threadState(t.state);
@@ -243,9 +285,10 @@ bool gather(const std::string& procRoot, const std::string& devShmRoot, Gathered
     // process is left out.
     if (pid > kMaxId16) continue;
     std::optional<HostProcess> hp = readProcess(root.get(), pid, &known);
-    if (!hp || hp->ppid > kMaxId16) continue;
+    if (!hp) continue;
 
     LayoutProcess p = layoutOf(*hp, hz);
+    const int dir = hp->dir.get();
     // moduleHandle: the module of the executable; the executable is the
     // mapped file of that path, or else the file the path names.
     const MappedFile* exe = nullptr;
@@ -256,27 +299,31 @@ bool gather(const std::string& procRoot, const std::string& devShmRoot, Gathered
           break;
         }
       if (exe) {
-        p.moduleHandle = modules.forFile(exe->id, exe->path);
+        p.moduleHandle = modules.forFile(dir, *exe, true);
       } else {
         struct stat st;
         if (::stat(hp->exePath.c_str(), &st) == 0)
-          p.moduleHandle = modules.forFile(FileId{static_cast<std::uint64_t>(st.st_dev),
-                                                  static_cast<std::uint64_t>(st.st_ino)},
-                                           hp->exePath);
+          p.moduleHandle = modules.forFile(
+              dir, MappedFile{FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}, hp->exePath},
+              true);
         else
           p.moduleHandle = modules.forName(hp->exePath);
       }
     } else {
       // No readable executable (a kernel thread, another user's process): a
-      // module named by the command line's first word, or "[comm]".
-      p.moduleHandle = modules.forName(hp->firstArg.empty() ? "[" + hp->comm + "]" : hp->firstArg);
+      // module named by the command line's first argument, or "[comm]".
+      p.moduleHandle = modules.forName(hp->argv0.empty() ? "[" + hp->comm + "]" : hp->argv0);
     }
     // libraryHandles: every other mapped file that holds code.
+    std::vector<USHORT> own;
+    if (p.moduleHandle) own.push_back(p.moduleHandle);
     for (const MappedFile& f : hp->mapped) {
       if (!f.executable || &f == exe) continue;
-      USHORT h = modules.forFile(f.id, f.path);
+      USHORT h = modules.forFile(dir, f, false);
       if (h && h != p.moduleHandle && p.libraryHandles.size() < 0xFFFF) p.libraryHandles.push_back(h);
+      if (h) own.push_back(h);
     }
+    modules.resolve(own);
     ipc.collect(hp->mapped, p);
     out.startTimes.emplace(hp->pid, hp->startTime);
     out.layout.processes.push_back(std::move(p));

@@ -58,6 +58,8 @@ bool parseLine(std::string_view line, MappedFile& out) {
   out.id.ino = inode;
   out.path.assign(line);
   out.executable = exec;
+  out.start = start;
+  out.end = end;
   return true;
 }
 

@@ -27,6 +27,9 @@ struct MappedFile {
   FileId id;
   std::string path;         // as maps gives it, " (deleted)" included
   bool executable = false;  // some mapping of it may execute code
+  // The address range of one mapping of it, [start, end): the name of its
+  // entry in /proc/PID/map_files.
+  std::uint64_t start = 0, end = 0;
 };
 
 // The longest maps line that is read; a longer one (a path of absurd length)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <charconv>
 #include <string_view>
@@ -58,7 +59,11 @@ struct StatFields {
   long long ppid = 0, session = 0, ttyNr = 0;
   std::uint64_t utime = 0, stime = 0, startTime = 0;
   long long nice = 0, numThreads = 0;
+  long long rtPriority = 0, policy = 0;
 };
+
+// The last field of stat that is read; fields after 22 may be missing.
+constexpr int kLastStatField = 41;
 
 // "pid (comm) state ppid pgrp session tty_nr ...": the name may hold blanks
 // and parentheses, so it runs to the last ')'.
@@ -75,16 +80,17 @@ bool parseStat(std::string_view text, StatFields& out) {
   out.comm.assign(text.substr(open + 1, close - open - 1));
   std::string_view rest = text.substr(close + 1);
   // Fields from 3 (state) on, split at blanks.
-  long long numbers[23] = {};
+  long long numbers[kLastStatField + 1] = {};
   int field = 3;
-  while (!rest.empty() && field <= 22) {
+  while (!rest.empty() && field <= kLastStatField) {
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\n')) rest.remove_prefix(1);
     std::size_t end = rest.find_first_of(" \n");
     std::string_view word = rest.substr(0, end);
     if (word.empty()) break;
     if (field == 3) {
       out.state = word.front();
-    } else {
+    } else if (field <= 22 || field >= 40) {
+      // Fields 23 to 39 are not used; some (rsslim) exceed a long long.
       long long v = 0;
       auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
       if (ec != std::errc()) return false;
@@ -103,6 +109,8 @@ bool parseStat(std::string_view text, StatFields& out) {
   out.nice = numbers[19];
   out.numThreads = numbers[20];
   out.startTime = u(numbers[22]);
+  out.rtPriority = numbers[40];
+  out.policy = numbers[41];
   return true;
 }
 
@@ -111,6 +119,8 @@ HostThread threadFrom(int tid, const StatFields& f) {
   t.tid = tid;
   t.state = f.state;
   t.nice = static_cast<long>(f.nice);
+  t.policy = static_cast<int>(std::clamp(f.policy, 0LL, 255LL));
+  t.rtPriority = static_cast<int>(std::clamp(f.rtPriority, 0LL, 99LL));
   t.utimeTicks = f.utime;
   t.stimeTicks = f.stime;
   return t;
@@ -189,7 +199,7 @@ int queryMaps(int fd, KnownPaths& known, std::vector<MappedFile>& out) {
       }
       if (out.size() >= kMaxMappedFiles) break;
       seen.emplace(id, out.size());
-      out.push_back(MappedFile{id, path->second, exec});
+      out.push_back(MappedFile{id, path->second, exec, q.vmaStart, q.vmaEnd});
     }
   }
   return 0;
@@ -223,17 +233,19 @@ std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* know
   KnownPaths local;
   if (!known) known = &local;
   char name[16];
-  auto [end, ec] = std::to_chars(name, name + sizeof name - 1, pid);
-  if (ec != std::errc()) return std::nullopt;
-  *end = '\0';
+  std::snprintf(name, sizeof name, "%d", pid);
   // Every later file is opened through this descriptor: once the process has
   // ended they all fail, even when a new process takes the same id.
   DirFd dir = openDirAt(procRootFd, name);
   if (!dir.valid()) return std::nullopt;
 
+  // The main thread's stat tells all that the process's own stat would, and
+  // the CPU time of that thread alone.
+  char mainStat[40];
+  std::snprintf(mainStat, sizeof mainStat, "task/%d/stat", pid);
   std::string text;
   StatFields stat;
-  if (readFileAt(dir.get(), "stat", text, kMaxStatFile) != 0 || !parseStat(text, stat) || stat.pid != pid)
+  if (readFileAt(dir.get(), mainStat, text, kMaxStatFile) != 0 || !parseStat(text, stat) || stat.pid != pid)
     return std::nullopt;
 
   HostProcess p;
@@ -244,34 +256,26 @@ std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* know
   p.state = stat.state;
   p.startTime = stat.startTime;
   p.comm = std::move(stat.comm);
+  p.threads.push_back(threadFrom(pid, stat));
 
-  // Threads. A process with one thread needs no look into task/: its stat is
-  // that of its only thread.
-  if (stat.numThreads == 1) {
-    p.threads.push_back(threadFrom(pid, stat));
-  } else {
+  // The other threads, in task order. A main thread that has ended stays in
+  // the count as long as any other thread runs.
+  if (stat.numThreads > 1) {
     DirFd task = openDirAt(dir.get(), "task");
     if (task.valid()) {
       StatFields ts;
+      char tstat[32];
       for (int tid : listIds(task.get(), kMaxThreads + 1)) {
         if (p.threads.size() >= kMaxThreads) break;
-        char tname[16];
-        auto [tend, tec] = std::to_chars(tname, tname + sizeof tname - 1, tid);
-        if (tec != std::errc()) continue;
-        *tend = '\0';
-        DirFd tdir = openDirAt(task.get(), tname);
+        if (tid == pid) continue;
+        std::snprintf(tstat, sizeof tstat, "%d/stat", tid);
         // A thread that ended meanwhile is simply not there.
-        if (!tdir.valid() || readFileAt(tdir.get(), "stat", text, kMaxStatFile) != 0 || !parseStat(text, ts))
-          continue;
+        if (readFileAt(task.get(), tstat, text, kMaxStatFile) != 0 || !parseStat(text, ts) || ts.pid != tid) continue;
         p.threads.push_back(threadFrom(tid, ts));
       }
-      // The main thread (tid = pid) comes first, the others in task order.
-      auto main = std::find_if(p.threads.begin(), p.threads.end(), [&](const HostThread& t) { return t.tid == pid; });
-      if (main != p.threads.end()) std::rotate(p.threads.begin(), main, main + 1);
     } else if (isGone(errno)) {
       return std::nullopt;
     }
-    if (p.threads.empty()) p.threads.push_back(threadFrom(pid, stat));
   }
 
   // The executable and the mapped files. Another user's process refuses both
@@ -284,13 +288,10 @@ std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* know
   // without mapped files.
   if (isGone(err)) return std::nullopt;
   if (p.exePath.empty()) {
-    if (readFileAt(dir.get(), "cmdline", text, kMaxCmdline) == 0) {
-      std::size_t nul = text.find('\0');
-      p.firstArg = text.substr(0, nul);
-      std::size_t blank = p.firstArg.find(' ');
-      if (blank != std::string::npos) p.firstArg.resize(blank);
-    }
+    // The first argument whole: a program's path may hold blanks.
+    if (readFileAt(dir.get(), "cmdline", text, kMaxCmdline) == 0) p.argv0 = text.substr(0, text.find('\0'));
   }
+  p.dir = std::move(dir);
   return p;
 }
 

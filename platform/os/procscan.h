@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/os/mapsreader.h"
+#include "platform/os/procfile.h"
 
 namespace hostreading {
 
@@ -16,7 +17,9 @@ struct HostThread {
   int tid = 0;
   char state = '?';             // the one-letter state of stat
   long nice = 0;
-  std::uint64_t utimeTicks = 0;  // CPU time in clock ticks
+  int policy = 0;               // the scheduling policy (SCHED_*)
+  int rtPriority = 0;           // the real-time priority, 1..99, else 0
+  std::uint64_t utimeTicks = 0;  // CPU time of this thread alone, in clock ticks
   std::uint64_t stimeTicks = 0;
 };
 
@@ -31,10 +34,14 @@ struct HostProcess {
   // The executable's path (readlink of exe); empty when it cannot be read
   // (a kernel thread, another user's process).
   std::string exePath;
-  // The first word of the command line, read only when exePath is empty.
-  std::string firstArg;
+  // The first argument of the command line (all of it up to its first NUL),
+  // read only when exePath is empty.
+  std::string argv0;
   std::vector<HostThread> threads;  // the main thread first
   std::vector<MappedFile> mapped;   // empty when maps cannot be read
+  // The process's folder, still open: its mapped files can be read through
+  // it (map_files, exe) for as long as the process lives.
+  DirFd dir;
 };
 
 // Limits on what one scan takes from the host.
@@ -53,7 +60,9 @@ using KnownPaths = std::unordered_map<FileId, std::string, FileIdHash>;
 std::vector<int> listProcessIds(int procRootFd);
 
 // Reads one process below `procRootFd`. Empty when it has gone (or its stat
-// cannot be read at all): such a process is left out whole.
+// cannot be read at all): such a process is left out whole. Every thread,
+// the main one too, is read from its own task entry: the process's own stat
+// also counts the CPU time of threads that have ended.
 std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* known = nullptr);
 
 }  // namespace hostreading

@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "childprocess.h"
@@ -17,9 +21,42 @@
 using namespace std::chrono_literals;
 using osproctest::Child;
 using osproctest::startIdleChild;
+using osproctest::startProgram;
 using osproctest::startTimeOf;
 
 namespace {
+
+// Fields 4 (parent id) and 9 (flags) of /proc/PID/stat, if it can be read.
+std::optional<std::pair<long long, unsigned long long>> parentAndFlagsOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  auto close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(close + 1));
+  std::string state;
+  long long parent = 0, group = 0, session = 0, tty = 0, terminalGroup = 0;
+  unsigned long long flags = 0;
+  if (!(fields >> state >> parent >> group >> session >> tty >> terminalGroup >> flags)) return std::nullopt;
+  return std::make_pair(parent, flags);
+}
+
+std::vector<pid_t> processIds() {
+  std::vector<pid_t> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) ids.push_back(std::stoi(name));
+  }
+  return ids;
+}
+
+bool alive(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
 
 class DosKillProcessTest : public ::testing::Test {
  protected:
@@ -131,6 +168,53 @@ TEST_F(DosKillProcessTest, AHostReadingMakesItsProcessesKillableAndNoLaterOne) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(WTERMSIG(*status), SIGKILL);
   expectNotSignalled(laterChild);
+}
+
+// Processes that SIGKILL does not end as one process: the kernel drops it
+// for a kernel thread and for the first process of the caller's own pid
+// namespace, and from outside a namespace it ends every process in it.
+TEST_F(DosKillProcessTest, RefusesAKernelThreadWithoutSignallingIt) {
+  pid_t thread = 0;
+  for (pid_t pid : processIds()) {
+    auto facts = parentAndFlagsOf(pid);
+    if (facts && (facts->second & 0x00200000u) != 0) {
+      thread = pid;
+      break;
+    }
+  }
+  if (thread == 0) GTEST_SKIP() << "no kernel thread is visible here";
+  lastreading::remember({{thread, startTimeOf(thread)}});
+
+  EXPECT_EQ(DosKillProcess(DKP_PROCESS, static_cast<ULONG>(thread)), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(DosKillProcessTest, RefusesTheFirstProcessOfAPidNamespaceAndLeavesItRunning) {
+  // As root a pid namespace alone; otherwise inside a user namespace of its
+  // own, where the host allows one.
+  const std::vector<std::string> tail = {"--pid", "--fork", "--kill-child", "sleep", "1000"};
+  std::vector<std::string> command = {"unshare"};
+  if (::geteuid() != 0) command.insert(command.end(), {"--user", "--map-root-user"});
+  command.insert(command.end(), tail.begin(), tail.end());
+  Child unshare = startProgram(command);
+  pid_t first = 0;
+  for (int tries = 0; tries < 500 && first == 0 && unshare.running(); ++tries) {
+    for (pid_t pid : processIds()) {
+      auto facts = parentAndFlagsOf(pid);
+      if (facts && facts->first == unshare.pid()) first = pid;
+    }
+    if (first == 0) std::this_thread::sleep_for(10ms);
+  }
+  if (first == 0) GTEST_SKIP() << "no pid namespace can be made here";
+  lastreading::remember({{first, startTimeOf(first)}, {unshare.pid(), startTimeOf(unshare.pid())}});
+
+  EXPECT_EQ(DosKillProcess(DKP_PROCESS, static_cast<ULONG>(first)), ERROR_ACCESS_DENIED);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(alive(first)) << "the namespace's first process was ended";
+  // The process that made the namespace is an ordinary one.
+  EXPECT_EQ(DosKillProcess(DKP_PROCESS, static_cast<ULONG>(unshare.pid())), NO_ERROR);
+  std::optional<int> status = unshare.waitFor(5s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(WTERMSIG(*status), SIGKILL);
 }
 
 TEST_F(DosKillProcessTest, AnotherUsersProcessIsRefusedByTheHost) {

@@ -21,7 +21,7 @@
 #include "platform/os/lastreading.h"
 #include "platform/os/procfile.h"
 #include "platform/os/procscan.h"
-#include "tests/procread/layoutview.h"
+#include "tests/procread/helpers.h"
 
 namespace fs = std::filesystem;
 using namespace procreadtest;
@@ -39,6 +39,8 @@ struct StatLine {
   int nice = 0;
   int threads = 1;
   unsigned long long start = 100;
+  int rtPriority = 0;
+  int policy = 0;  // SCHED_OTHER
 };
 
 std::string statText(const StatLine& s) {
@@ -47,7 +49,8 @@ std::string statText(const StatLine& s) {
                   std::to_string(s.pid) + " " + std::to_string(s.session) + " " + std::to_string(s.tty) +
                   " -1 4194560 100 0 0 0 " + std::to_string(s.utime) + " " + std::to_string(s.stime) + " 0 0 20 " +
                   std::to_string(s.nice) + " " + std::to_string(s.threads) + " 0 " + std::to_string(s.start);
-  for (int f = 23; f <= 52; ++f) t += " 0";
+  for (int f = 23; f <= 52; ++f)
+    t += f == 40 ? " " + std::to_string(s.rtPriority) : f == 41 ? " " + std::to_string(s.policy) : " 0";
   return t + "\n";
 }
 
@@ -57,12 +60,16 @@ void writeFile(const fs::path& p, const std::string& text, mode_t mode = 0644) {
   chmod(p.c_str(), mode);
 }
 
-std::string mapsLine(const fs::path& file, const char* perms = "r-xp") {
+// A line of maps that maps `file` at [start, start + 4096), under the name
+// `shown` (the file's own path unless given).
+std::string mapsLine(const fs::path& file, const char* perms = "r-xp", const std::string& shown = "",
+                     unsigned long long start = 0x7f0000000000) {
   struct stat st;
   if (stat(file.c_str(), &st) != 0) return "";
-  char line[512];
-  std::snprintf(line, sizeof line, "7f0000000000-7f0000001000 %s 00000000 %02x:%02x %llu                   %s\n", perms,
-                major(st.st_dev), minor(st.st_dev), static_cast<unsigned long long>(st.st_ino), file.c_str());
+  char line[1024];
+  std::snprintf(line, sizeof line, "%llx-%llx %s 00000000 %02x:%02x %llu                   %s\n", start, start + 4096,
+                perms, major(st.st_dev), minor(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                shown.empty() ? file.c_str() : shown.c_str());
   return line;
 }
 
@@ -81,10 +88,12 @@ protected:
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // A process with a stat line, an empty command line and the given maps.
+  // A process with a stat line (its own and its main thread's), an empty
+  // command line and the given maps.
   void process(const StatLine& s, const std::string& maps = "") {
     fs::path dir = proc_ / std::to_string(s.pid);
     writeFile(dir / "stat", statText(s));
+    writeFile(dir / "task" / std::to_string(s.pid) / "stat", statText(s));
     writeFile(dir / "maps", maps);
     writeFile(dir / "cmdline", "");
   }
@@ -97,35 +106,10 @@ protected:
     return v;
   }
 
-  // The reading as a user without privileges takes it: root reads every
-  // file, so a test run by root takes it in a child that has given them up.
+  // The reading as a user without privileges takes it.
   View readUnprivileged() {
-    if (geteuid() != 0) return read();
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      std::vector<unsigned char> buffer(1 << 20);
-      if (hostQuerySysStateAt(proc_, shm_, buffer.data(), static_cast<ULONG>(buffer.size())) != NO_ERROR) _exit(3);
-      std::size_t done = 0;
-      while (done < buffer.size()) {
-        ssize_t n = write(fds[1], buffer.data() + done, buffer.size() - done);
-        if (n <= 0) _exit(4);
-        done += static_cast<std::size_t>(n);
-      }
-      _exit(0);
-    }
-    close(fds[1]);
-    std::vector<unsigned char> buffer;
-    unsigned char chunk[65536];
-    ssize_t n;
-    while ((n = ::read(fds[0], chunk, sizeof chunk)) > 0) buffer.insert(buffer.end(), chunk, chunk + n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    auto buffer = readingAsNobody([this](void* data, ULONG size) { return hostQuerySysStateAt(proc_, shm_, data, size); });
+    EXPECT_FALSE(buffer.empty());
     View v = decode(buffer);
     EXPECT_EQ(consistencyFault(v), "");
     return v;
@@ -137,16 +121,18 @@ protected:
 TEST_F(FakeProc, IdsThatDoNotFitSixteenBitsAreNeverTruncated) {
   process({.pid = 1, .comm = "init", .ppid = 0});
   process({.pid = 70000, .comm = "big"});                       // 70000 & 0xFFFF = 4464
-  process({.pid = 300, .comm = "child of big", .ppid = 70000});  // its parent cannot be written
+  process({.pid = 300, .comm = "child of big", .ppid = 70000});  // shown with parent 0
   StatLine multi{.pid = 20, .comm = "multi", .threads = 3};
   process(multi);
-  for (int tid : {15, 20, 70001}) writeFile(proc_ / "20/task" / std::to_string(tid) / "stat", statText({.pid = tid, .comm = "multi"}));
+  for (int tid : {15, 20, 70001})
+    writeFile(proc_ / "20/task" / std::to_string(tid) / "stat", statText({.pid = tid, .comm = "multi", .threads = 3}));
 
   View v = read();
-  ASSERT_EQ(v.processes.size(), 2u);
+  ASSERT_EQ(v.processes.size(), 3u);
   EXPECT_TRUE(v.process(1));
   EXPECT_FALSE(v.process(4464));
-  EXPECT_FALSE(v.process(300));
+  ASSERT_TRUE(v.process(300));
+  EXPECT_EQ(v.process(300)->ppid, 0);
   const Process* m = v.process(20);
   ASSERT_TRUE(m);
   ASSERT_EQ(m->threads.size(), 3u);
@@ -155,7 +141,7 @@ TEST_F(FakeProc, IdsThatDoNotFitSixteenBitsAreNeverTruncated) {
   EXPECT_EQ(m->threads[1].tid, 15);
   EXPECT_EQ(m->threads[2].tid, 0);
   EXPECT_EQ(m->threads[2].slot, 3);
-  EXPECT_EQ(v.threadCount, 4u);
+  EXPECT_EQ(v.threadCount, 5u);  // init, the child of big and the three of multi
 }
 
 TEST_F(FakeProc, ProcessAndThreadFieldsFollowTheStatLine) {
@@ -166,21 +152,31 @@ TEST_F(FakeProc, ProcessAndThreadFieldsFollowTheStatLine) {
     UCHAR threadState;
   };
   // type: 4 without a controlling terminal, else 2; state: 2 for a process
-  // that is exiting; priority: class 2 and 20 - nice clamped to 0..31.
+  // that is exiting; priority: the class in the high byte and the level in
+  // the low one, regular threads from 0 at nice 19 to 31 at nice -20, real
+  // time ones from 0 at priority 1 to 31 at 99.
   const Case cases[] = {
-      {{.pid = 2, .comm = "sleeps", .state = 'S'}, 4, 0, 0x214, 2},
+      {{.pid = 2, .comm = "sleeps", .state = 'S'}, 4, 0, 0x20F, 2},
       {{.pid = 3, .comm = "runs", .state = 'R', .tty = 34817, .nice = -20}, 2, 0, 0x21F, 5},
-      {{.pid = 4, .comm = "zombie", .state = 'Z', .nice = 19}, 4, 2, 0x201, 0},
-      {{.pid = 5, .comm = "dead", .state = 'X'}, 4, 2, 0x214, 0},
-      {{.pid = 6, .comm = "stopped", .state = 'T', .nice = -11}, 4, 0, 0x21F, 3},
-      {{.pid = 7, .comm = "traced", .state = 't', .nice = -10}, 4, 0, 0x21E, 3},
-      {{.pid = 8, .comm = "disk", .state = 'D', .tty = 1025}, 2, 0, 0x214, 2},
-      {{.pid = 9, .comm = "idle", .state = 'I'}, 4, 0, 0x214, 2},
+      {{.pid = 4, .comm = "zombie", .state = 'Z', .nice = 19}, 4, 2, 0x200, 0},
+      {{.pid = 5, .comm = "dead", .state = 'X'}, 4, 2, 0x20F, 0},
+      {{.pid = 6, .comm = "stopped", .state = 'T', .nice = -11}, 4, 0, 0x218, 3},
+      {{.pid = 7, .comm = "traced", .state = 't', .nice = -10}, 4, 0, 0x217, 3},
+      {{.pid = 8, .comm = "disk", .state = 'D', .tty = 1025, .nice = -12}, 2, 0, 0x219, 2},
+      {{.pid = 9, .comm = "idle", .state = 'I'}, 4, 0, 0x20F, 2},
+      {{.pid = 11, .comm = "batch", .nice = 10, .policy = 3}, 4, 0, 0x207, 2},
+      {{.pid = 12, .comm = "fifo", .rtPriority = 99, .policy = 1}, 4, 0, 0x31F, 2},
+      {{.pid = 13, .comm = "round robin", .rtPriority = 1, .policy = 2}, 4, 0, 0x300, 2},
+      {{.pid = 14, .comm = "fifo 50", .rtPriority = 50, .policy = 1}, 4, 0, 0x310, 2},
+      {{.pid = 15, .comm = "idle class", .nice = 5, .policy = 5}, 4, 0, 0x100, 2},
+      {{.pid = 16, .comm = "deadline", .policy = 6}, 4, 0, 0x31F, 2},
   };
   process({.pid = 1, .comm = "init", .ppid = 0});
   for (const Case& c : cases) process(c.stat);
-  // CPU times are whole seconds, cut, not rounded.
-  process({.pid = 10, .comm = "busy", .utime = 3 * hz + hz - 1, .stime = hz - 1});
+  // CPU times are the thread's own, in whole seconds, cut, not rounded; the
+  // process's stat also counts threads that have ended.
+  process({.pid = 10, .comm = "busy", .utime = 9 * hz, .stime = 9 * hz});
+  writeFile(proc_ / "10/task/10/stat", statText({.pid = 10, .comm = "busy", .utime = 3 * hz + hz - 1, .stime = hz - 1}));
 
   View v = read();
   for (const Case& c : cases) {
@@ -211,6 +207,7 @@ TEST_F(FakeProc, AProcessThatVanishesIsLeftOutWhole) {
   process({.pid = 2, .comm = "gone"});
   process({.pid = 3, .comm = "no stat"});
   fs::remove(proc_ / "3/stat");
+  fs::remove_all(proc_ / "3/task");
   process({.pid = 4, .comm = "no maps"});  // a real process always has maps
   fs::remove(proc_ / "4/maps");
 
@@ -241,10 +238,19 @@ TEST_F(FakeProc, UnreadableFilesAreSkippedQuietly) {
   // A process whose stat cannot be read cannot be described at all.
   process({.pid = 6, .comm = "hidden"});
   chmod((proc_ / "6/stat").c_str(), 0600);
-  // A process whose maps cannot be read but whose command line can.
-  process({.pid = 7, .comm = "named"}, mapsLine(lib));
-  chmod((proc_ / "7/maps").c_str(), 0600);
-  writeFile(proc_ / "7/cmdline", std::string("/usr/bin/named\0--flag\0", 22));
+  chmod((proc_ / "6/task/6/stat").c_str(), 0600);
+  // Processes whose maps cannot be read but whose command line can: named
+  // by its first argument, all of it up to the first NUL.
+  const std::pair<std::string, std::string> named[] = {
+      {std::string("/usr/bin/named\0--flag\0", 22), "/usr/bin/named"},
+      {std::string("/opt/my tools/worker (v2)\0--flag\0", 33), "/opt/my tools/worker (v2)"},
+      {"sshd: user [priv]", "sshd: user [priv]"},  // a title written over the arguments
+  };
+  for (int i = 0; i < 3; ++i) {
+    process({.pid = 7 + i, .comm = "named"}, mapsLine(lib));
+    chmod((proc_ / std::to_string(7 + i) / "maps").c_str(), 0600);
+    writeFile(proc_ / std::to_string(7 + i) / "cmdline", named[i].first);
+  }
 
   View v = readUnprivileged();
   EXPECT_TRUE(v.process(1));
@@ -254,11 +260,14 @@ TEST_F(FakeProc, UnreadableFilesAreSkippedQuietly) {
   ASSERT_TRUE(v.module(theirs->moduleHandle));
   EXPECT_EQ(v.module(theirs->moduleHandle)->name, "[theirs]");
   EXPECT_TRUE(theirs->libraries.empty());
-  const Process* named = v.process(7);
-  ASSERT_TRUE(named);
-  EXPECT_EQ(v.module(named->moduleHandle)->name, "/usr/bin/named");
-  EXPECT_EQ(v.module(named->moduleHandle)->objectCount, 0u);
-  EXPECT_TRUE(named->libraries.empty());
+  for (int i = 0; i < 3; ++i) {
+    const Process* p = v.process(7 + i);
+    ASSERT_TRUE(p) << named[i].second;
+    ASSERT_TRUE(v.module(p->moduleHandle));
+    EXPECT_EQ(v.module(p->moduleHandle)->name, named[i].second);
+    EXPECT_EQ(v.module(p->moduleHandle)->objectCount, 0u);
+    EXPECT_TRUE(p->libraries.empty());
+  }
 }
 
 TEST_F(FakeProc, WhatTheHostHandsOverCannotBreakTheReading) {
@@ -306,6 +315,75 @@ TEST_F(FakeProc, WhatTheHostHandsOverCannotBreakTheReading) {
   EXPECT_EQ(hostreading::elfParseCount(), parsed) << "an unchanged file is read again";
   // A file that changes is read again.
   writeFile(root_ / "empty.so", "changed");
+  read();
+  EXPECT_EQ(hostreading::elfParseCount(), parsed + 1);
+}
+
+TEST_F(FakeProc, AFileNoLongerAtItsPathIsReadThroughTheProcesssOwnMapping) {
+  std::string libc;
+  {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line) && libc.empty();)
+      if (line.find("/libc.so.6") != std::string::npos) libc = line.substr(line.find('/'));
+  }
+  ASSERT_FALSE(libc.empty());
+  for (const char* folder : {"bin", "lib", "store"}) fs::create_directories(root_ / folder);
+  for (const char* name : {"bin/old", "bin/new", "store/moved"}) fs::copy_file(PROCREAD_HELPER, root_ / name);
+  fs::copy_file(libc, root_ / "store/libc-old");
+  fs::copy_file(libc, root_ / "lib/libc.so.6");
+  writeFile(root_ / "bin/moved", "not an ELF file");  // what stands where the program was
+  const std::string oldLibc = (root_ / "lib/libc.so.6").string() + " (deleted)";
+  auto mapping = [&](int pid, unsigned long long start, const char* target) {
+    char range[64];
+    std::snprintf(range, sizeof range, "%llx-%llx", start, start + 4096);
+    fs::create_directories(proc_ / std::to_string(pid) / "map_files");
+    fs::create_symlink(root_ / target, proc_ / std::to_string(pid) / "map_files" / range);
+  };
+
+  process({.pid = 1, .comm = "init", .ppid = 0});
+  // An old process: the libc that it maps has been replaced since.
+  process({.pid = 10, .comm = "old"},
+          mapsLine(root_ / "bin/old") + mapsLine(root_ / "store/libc-old", "r-xp", oldLibc, 0x7f0000100000));
+  mapping(10, 0x7f0000100000, "store/libc-old");
+  // A new process maps the libc that now stands at that path.
+  process({.pid = 11, .comm = "new"}, mapsLine(root_ / "bin/new") + mapsLine(root_ / "lib/libc.so.6"));
+  // The path of this program names another file now.
+  process({.pid = 12, .comm = "moved"},
+          mapsLine(root_ / "store/moved", "r-xp", (root_ / "bin/moved").string(), 0x7f0000200000) +
+              mapsLine(root_ / "lib/libc.so.6"));
+  mapping(12, 0x7f0000200000, "store/moved");
+  for (auto [pid, exe] : {std::pair{10, "bin/old"}, {11, "bin/new"}, {12, "bin/moved"}})
+    fs::create_symlink(root_ / exe, proc_ / std::to_string(pid) / "exe");
+  hostreading::clearElfCache();
+
+  View v = read();
+  auto libcImports = [&](const Process* p) {
+    std::vector<std::string> names;
+    for (USHORT h : v.module(p->moduleHandle)->imports)
+      if (v.module(h)->name.find("/libc.so.6") != std::string::npos) names.push_back(v.module(h)->name);
+    return names;
+  };
+  const Process* old = v.process(10);
+  const Process* now = v.process(11);
+  const Process* moved = v.process(12);
+  ASSERT_TRUE(old && now && moved);
+  ASSERT_EQ(old->libraries.size(), 1u);
+  const Module* oldLib = v.module(old->libraries[0]);
+  EXPECT_EQ(oldLib->name, oldLibc);
+  EXPECT_GE(oldLib->objectCount, 2u);
+  EXPECT_EQ(libcImports(old), std::vector<std::string>{oldLibc});
+  EXPECT_EQ(libcImports(now), std::vector<std::string>{(root_ / "lib/libc.so.6").string()});
+  const Module* movedExe = v.module(moved->moduleHandle);
+  EXPECT_EQ(movedExe->name, (root_ / "bin/moved").string());
+  EXPECT_GE(movedExe->objectCount, 2u);
+  EXPECT_EQ(libcImports(moved), std::vector<std::string>{(root_ / "lib/libc.so.6").string()});
+
+  // What is read through a mapping is kept by the mapped file's identity: it
+  // is read again only once that file changes.
+  const std::uint64_t parsed = hostreading::elfParseCount();
+  read();
+  EXPECT_EQ(hostreading::elfParseCount(), parsed);
+  std::ofstream(root_ / "store/libc-old", std::ios::binary | std::ios::app) << "more";
   read();
   EXPECT_EQ(hostreading::elfParseCount(), parsed + 1);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -18,25 +19,37 @@
 
 namespace procreadtest {
 
+// How a helper is started: which program (a copy of the helper, say), as
+// what first argument (the program's path when empty), and under which user
+// id (the test's own when negative).
+struct HelperStart {
+  std::string program = PROCREAD_HELPER;
+  std::string argv0;
+  int uid = -1;
+};
+
 // A helper started in a process group of its own; the whole group is killed
 // when the object ends.
 class HelperGroup {
 public:
   // Starts `procread_helper ARGS` and waits until `expectedReports` processes
   // of it have reported ("ROLE PID"); the roles and pids are kept.
-  HelperGroup(std::vector<std::string> args, int expectedReports) {
+  HelperGroup(std::vector<std::string> args, int expectedReports, HelperStart start = {}) {
+    std::string argv0 = start.argv0.empty() ? start.program : start.argv0;
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
+      if (start.uid >= 0 && (setgid(static_cast<gid_t>(start.uid)) != 0 || setuid(static_cast<uid_t>(start.uid)) != 0))
+        _exit(126);
       dup2(fds[1], 3);
       if (fds[0] != 3) close(fds[0]);
       if (fds[1] != 3) close(fds[1]);
-      std::vector<char*> argv{const_cast<char*>(PROCREAD_HELPER)};
+      std::vector<char*> argv{argv0.data()};
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      execv(PROCREAD_HELPER, argv.data());
+      execv(start.program.c_str(), argv.data());
       _exit(127);
     }
     setpgid(pid_, pid_);
@@ -99,6 +112,42 @@ inline std::vector<unsigned char> hostReading(APIRET* rc = nullptr) {
     }
     buffer.assign(buffer.size() * 2, 0);
   }
+}
+
+// A reading taken the way `read` takes it, by a user without privileges:
+// root reads every file, so a test run by root takes it in a child that has
+// given them up (the user nobody). Empty when that child fails.
+inline std::vector<unsigned char> readingAsNobody(const std::function<APIRET(void*, ULONG)>& read) {
+  std::vector<unsigned char> buffer(1 << 20);
+  if (geteuid() != 0) {
+    if (read(buffer.data(), static_cast<ULONG>(buffer.size())) != NO_ERROR) buffer.clear();
+    return buffer;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    if (read(buffer.data(), static_cast<ULONG>(buffer.size())) != NO_ERROR) _exit(3);
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+      ssize_t n = write(fds[1], buffer.data() + done, buffer.size() - done);
+      if (n <= 0) _exit(4);
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  buffer.clear();
+  unsigned char chunk[65536];
+  ssize_t n;
+  while ((n = ::read(fds[0], chunk, sizeof chunk)) > 0) buffer.insert(buffer.end(), chunk, chunk + n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) buffer.clear();
+  return buffer;
 }
 
 }  // namespace procreadtest

@@ -3,14 +3,17 @@
 // threads, one with a POSIX shared-memory object and a named semaphore.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <sys/resource.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <map>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -29,14 +32,21 @@ std::string realPath(const char* p) {
   return realpath(p, buf) ? buf : p;
 }
 
-std::uint64_t startTimeOf(int pid) {
+// Field `n` (3 or later) of /proc/PID/stat.
+std::uint64_t statField(int pid, int n) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(in)), {});
   std::istringstream rest(text.substr(text.rfind(')') + 2));
   std::string field;
-  for (int i = 3; i <= 22; ++i) rest >> field;
+  for (int i = 3; i <= n; ++i) rest >> field;
   return std::stoull(field);
 }
+
+std::uint64_t startTimeOf(int pid) { return statField(pid, 22); }
+
+// The priority of a thread of class 2 (regular) at `nice`: the level runs
+// from 0 at nice 19 to 31 at nice -20.
+ULONG regularPriority(int nice) { return 0x200u | static_cast<ULONG>(std::lround((19 - nice) * 31.0 / 39.0)); }
 
 class HostReading : public ::testing::Test {
 protected:
@@ -96,10 +106,8 @@ TEST_F(HostReading, ShowsTheHelpersBelowTheirParentsWithTheirThreadsModulesAndOb
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(t->threads[k].slot, k + 1);
     EXPECT_EQ(t->threads[k].state, 2) << "a waiting thread is sleeping";
-    // Class 2 in the high byte, 20 - nice in the low one; the helpers run at
-    // the nice value of the test.
-    const int nice = getpriority(PRIO_PROCESS, 0);
-    EXPECT_EQ(t->threads[k].priority, 0x200u | static_cast<ULONG>(std::clamp(20 - nice, 0, 31)));
+    // The helpers run at the nice value of the test.
+    EXPECT_EQ(t->threads[k].priority, regularPriority(getpriority(PRIO_PROCESS, 0)));
   }
   EXPECT_EQ(p->threads.size(), 1u);
   EXPECT_EQ(p->sessionId, static_cast<ULONG>(getsid(parent)));
@@ -213,6 +221,177 @@ TEST_F(HostReading, TheSnapshotShowsTheHelpersAsTheProgramDoes) {
   lines = linesOf(snapshot);
   EXPECT_EQ(lineAfter(lines, "   # of 16 bit sema: 1"), row16(semIndex));
   EXPECT_EQ(lineAfter(lines, "   # of shrmem: 1"), row16(shmHandle));
+}
+
+// The thread ids of a process, the main thread first.
+std::vector<int> threadIdsOf(int pid) {
+  std::vector<int> ids;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+    ids.push_back(std::stoi(e.path().filename()));
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+const Process* readProcessOf(View& v, int pid) {
+  APIRET rc = 1;
+  v = decode(hostReading(&rc));
+  EXPECT_EQ(rc, NO_ERROR);
+  EXPECT_EQ(consistencyFault(v), "");
+  return v.process(pid);
+}
+
+TEST(HostReadingThreads, AThreadThatHasEndedCountsForNoThreadThatIsLeft) {
+  HelperGroup burnt({"burnt"}, 1);
+  const int pid = burnt.pidOf("burnt");
+  // The process as a whole has used more than a second: its ended thread's.
+  ASSERT_GE(statField(pid, 14) + statField(pid, 15), static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK)));
+
+  View v;
+  const Process* p = readProcessOf(v, pid);
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->threads.size(), 1u);
+  EXPECT_EQ(p->threads[0].userTime, 0u);
+  EXPECT_EQ(p->threads[0].systemTime, 0u);
+}
+
+TEST(HostReadingThreads, EachThreadShowsItsOwnSchedulingClassAndLevel) {
+  HelperGroup group({"threads"}, 1);
+  const int pid = group.pidOf("threads");
+  std::vector<int> tids = threadIdsOf(pid);
+  ASSERT_EQ(tids.size(), 4u);
+  ASSERT_EQ(tids[0], pid);
+  const bool root = geteuid() == 0;
+  struct Change {
+    std::size_t thread;
+    bool needsRoot;
+    int policy;  // -1: a nice value only
+    int value;   // the nice value or the real-time priority
+    ULONG priority;
+  };
+  const Change changes[] = {
+      {0, false, -1, 5, 0x20B},
+      {1, false, -1, 19, 0x200},
+      {2, true, SCHED_FIFO, 99, 0x31F},
+      {3, true, SCHED_IDLE, 0, 0x100},
+      {0, true, -1, -12, 0x219},
+  };
+  std::map<std::size_t, ULONG> expected;
+  for (const Change& c : changes) {
+    if (c.needsRoot && !root) continue;
+    const int tid = tids[c.thread];
+    if (c.policy < 0) {
+      ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(tid), c.value), 0) << c.value;
+    } else {
+      sched_param param{};
+      param.sched_priority = c.value;
+      ASSERT_EQ(sched_setscheduler(tid, c.policy, &param), 0) << c.policy;
+    }
+    expected[c.thread] = c.priority;
+  }
+
+  View v;
+  const Process* p = readProcessOf(v, pid);
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->threads.size(), 4u);
+  for (auto [thread, priority] : expected) {
+    EXPECT_EQ(p->threads[thread].tid, tids[thread]);
+    EXPECT_EQ(p->threads[thread].priority, priority) << "thread " << thread;
+  }
+}
+
+class HostReadingFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char templ[] = "/tmp/procread_files_XXXXXX";
+    ASSERT_TRUE(mkdtemp(templ));
+    dir_ = templ;
+    std::filesystem::permissions(dir_, std::filesystem::perms(0755));
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string copyOf(const std::string& file, const std::string& name) {
+    const std::string copy = (dir_ / name).string();
+    std::filesystem::copy_file(file, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+    return copy;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(HostReadingFiles, AProgramWhoseFileWasDeletedKeepsItsSegmentsAndImports) {
+  // As this user, and where the test runs as root, also as a user without
+  // the privileges that open another process's mappings.
+  std::vector<int> users{-1};
+  if (geteuid() == 0) users.push_back(65534);
+  for (int uid : users) {
+    SCOPED_TRACE("user " + std::to_string(uid));
+    const std::string copy = copyOf(PROCREAD_HELPER, "worker" + std::to_string(uid));
+    HelperGroup worker({"sleep"}, 1, {.program = copy, .argv0 = "", .uid = uid});
+    std::filesystem::remove(copy);
+
+    std::vector<unsigned char> buffer = uid < 0 ? hostReading() : readingAsNobody(hostQuerySysState);
+    View v = decode(buffer);
+    ASSERT_EQ(consistencyFault(v), "");
+    const Process* p = v.process(worker.pidOf("sleep"));
+    ASSERT_TRUE(p);
+    const Module* m = v.module(p->moduleHandle);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->name, copy + " (deleted)");
+    EXPECT_GE(m->objectCount, 2u);
+    bool importsLibc = false;
+    for (USHORT h : m->imports) importsLibc |= v.module(h)->name.find("/libc.so") != std::string::npos;
+    EXPECT_TRUE(importsLibc);
+  }
+}
+
+TEST_F(HostReadingFiles, AProcessImportsTheDeletedLibraryItMapsNotTheOneThatReplacedIt) {
+  // A library's mapping can only be opened with privileges.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to read another file's mapping";
+  std::string libc;
+  {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+      if (auto at = line.find('/'); at != std::string::npos && line.find("/libc.so.6") != std::string::npos) {
+        libc = line.substr(at);
+        break;
+      }
+  }
+  ASSERT_FALSE(libc.empty());
+  const std::string program = copyOf(PROCREAD_HELPER, "worker");
+  const std::string library = copyOf(libc, "libc.so.6");
+  HelperGroup worker({"LD_LIBRARY_PATH=" + dir_.string(), program, "sleep"}, 1, {.program = "/usr/bin/env", .argv0 = "", .uid = -1});
+  std::filesystem::remove(library);
+
+  View v;
+  const Process* p = readProcessOf(v, worker.pidOf("sleep"));
+  ASSERT_TRUE(p);
+  const Module* old = nullptr;
+  for (USHORT h : p->libraries)
+    if (v.module(h)->name == library + " (deleted)") old = v.module(h);
+  ASSERT_TRUE(old) << "the copy of libc is not among the libraries";
+  EXPECT_GE(old->objectCount, 2u);
+  const Module* m = v.module(p->moduleHandle);
+  ASSERT_TRUE(m);
+  std::vector<std::string> libcImports;
+  for (USHORT h : m->imports)
+    if (v.module(h)->name.find("/libc.so") != std::string::npos) libcImports.push_back(v.module(h)->name);
+  EXPECT_EQ(libcImports, std::vector<std::string>{old->name});
+}
+
+TEST(HostReadingNames, AProgramThatCannotBeReadIsNamedByItsWholeFirstArgument) {
+  // Only root can start a program that the user nobody cannot read.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to read as another user";
+  const std::string name = "/opt/my tools/worker (v2)";
+  HelperGroup worker({"sleep"}, 1, {.program = PROCREAD_HELPER, .argv0 = name, .uid = -1});
+  auto buffer = readingAsNobody(hostQuerySysState);
+  ASSERT_FALSE(buffer.empty());
+  View v = decode(buffer);
+  ASSERT_EQ(consistencyFault(v), "");
+  const Process* p = v.process(worker.pidOf("sleep"));
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(v.module(p->moduleHandle));
+  EXPECT_EQ(v.module(p->moduleHandle)->name, name);
 }
 
 }  // namespace

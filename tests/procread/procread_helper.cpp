@@ -8,6 +8,8 @@
 //                                    child, then waits
 //   procread_helper churn            starts short-lived "sleep 0" children
 //                                    one after another until killed
+//   procread_helper burnt            runs a thread that spends more than a
+//                                    second of CPU time and ends, then waits
 // Each writes "ROLE PID\n" to descriptor 3 once it stands as described, and
 // dies with its parent.
 
@@ -17,6 +19,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -86,6 +89,18 @@ int main(int argc, char** argv) {
     start({"threads"});
     start({"ipc", argv[2]});
     report("parent");
+    waitForever();
+  }
+  if (mode == "burnt") {
+    std::thread([] {
+      timespec used{};
+      volatile unsigned long spin = 0;
+      do {
+        for (int i = 0; i < 100000; ++i) spin = spin + 1;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+      } while (used.tv_sec * 1000 + used.tv_nsec / 1000000 < 1200);
+    }).join();
+    report("burnt");
     waitForever();
   }
   if (mode == "churn") {
