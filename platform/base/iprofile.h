@@ -2,10 +2,11 @@
 // IProfile: a settings file of named byte strings, grouped in sections (the
 // profile's "applications").
 //
-// The file is text of our own format: a line "[section]" opens a section, and
-// each following line "key=HEX" holds one key with the value's bytes as upper
-// case hexadecimal digits, two a byte, high half first; an empty value is
-// "key=". Sections and keys keep the order in which they were first added:
+// The file is text of our own format (profiletext.h): a line "[section]"
+// opens a section, and each following line "key=HEX" holds one key with the
+// value's bytes as upper case hexadecimal digits, two a byte, high half
+// first; an empty value is "key=". Sections and keys keep the order in which
+// they were first added:
 //
 //     [kelmsort]
 //     toolbar=7C000000
@@ -14,22 +15,23 @@
 // Integers are stored as 4 bytes, least significant first; texts as their
 // bytes without a terminator.
 //
-// Opening reads the whole file into memory. A file that does not exist gives
-// an empty profile; a file that cannot be read or parsed raises an IException
-// naming the file (and the line), so that no profile object ever exists for
-// it and nothing can overwrite it. Every write replaces the file as a whole
-// and atomically: the new contents go to a temporary file in the same
-// directory, which is flushed to disk and then renamed over the old file, so
-// that a crash leaves either the old or the new profile, never half of one.
-// A write that fails raises an IException and leaves both the file and the
-// object's contents as they were before the call.
+// The object holds no copy of the file: every read reads the file as it
+// stands, and every write reads it afresh under a lock and changes the one
+// key, so that what another instance or a hand edit wrote in the meantime is
+// kept, byte for byte, with every other section and key in its place.
+// Opening reads the file once: a file that cannot be read or parsed raises
+// an IException naming the file (and the line), so that no profile object
+// ever exists for it and nothing can overwrite it; a read that meets such a
+// file later raises the same. A file that does not exist gives an empty
+// profile. What the profile accepts as its file (no link of another user,
+// only a regular file of at most 1 MiB) and how it replaces it atomically is
+// described in profilefile.h. A write that fails raises an IException and
+// leaves the file as it was.
 //
 // Names of sections and keys must be non-empty and hold none of '=', '[',
 // ']', a line break or a zero byte; any other name raises IInvalidParameter.
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/base/iexcept.h"
 #include "platform/base/istring.h"
@@ -80,20 +82,12 @@ public:
   IProfile& removeElementWithKey(const IString& key, const char* applicationName = nullptr);
 
 private:
-  struct Section {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> keys;
-  };
-
-  const Section* findSection(const std::string& name) const;
+  // The file's sections and keys as they stand now, given to use.
+  template <typename Use>
+  auto withText(Use&& use) const;
   std::string sectionFor(const char* applicationName) const;
-  const std::string* findValue(const IString& key, const char* applicationName) const;
-  void load();
-  void save(const std::vector<Section>& sections) const;
-  std::string serialize(const std::vector<Section>& sections) const;
   void store(const IString& key, std::string value, const char* applicationName);
 
   IString fileName_;
   IString defaultApplication_;
-  std::vector<Section> sections_;
 };

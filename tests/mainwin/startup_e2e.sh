@@ -6,10 +6,10 @@
 #   the write's failure and no title of its own comes first, then the window
 #   starts; closing it shows the failed layout write the same way and ends
 #   the program normally.
-# - A profile that cannot be parsed or opened: a box without a title of its
-#   own says why, no window appears, the program ends with an error and the
-#   profile stays as it was, byte for byte; the message is on standard error
-#   too.
+# - A profile that cannot be parsed or opened (a directory or a FIFO in its
+#   place): a box without a title of its own says why, no window appears,
+#   the program ends with an error and the profile stays as it was, byte for
+#   byte; the message is on standard error too.
 # - A stored size of 0 by 0 keeps the frame's own outer size at the stored
 #   position; a stored rectangle below the frame's minimum keeps its stored
 #   lower-left corner.
@@ -152,20 +152,22 @@ else
   [ -e "$readonly_dir/kelmsort.ini" ] && fail "a profile appeared in the unwritable directory"
 fi
 
-# 2. A profile that cannot be parsed, and one that cannot be opened (a
-# directory in its place).
+# 2. A profile that cannot be parsed, and ones that cannot be opened (a
+# directory, or a FIFO that must not be waited on, in its place).
 # The directory's entries with their times, and the profile's bytes.
 state_of() {
   ls -la --time-style=full-iso "$1" "$1/kelmsort.ini"
   if [ -f "$1/kelmsort.ini" ]; then od -c "$1/kelmsort.ini"; fi
 }
-for kind in corrupt directory; do
+for kind in corrupt directory fifo; do
   dir="$work/$kind"
   mkdir "$dir"
   if [ "$kind" = corrupt ]; then
     printf 'this is not a profile\n[kelmsort\n' >"$dir/kelmsort.ini"
-  else
+  elif [ "$kind" = directory ]; then
     mkdir "$dir/kelmsort.ini"
+  else
+    mkfifo "$dir/kelmsort.ini"
   fi
   before="$(state_of "$dir")"
   start_in "$dir"

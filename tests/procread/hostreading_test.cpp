@@ -280,6 +280,8 @@ TEST(HostReadingThreads, EachThreadShowsItsOwnSchedulingClassAndLevel) {
     if (c.needsRoot && !root) continue;
     const int tid = tids[c.thread];
     if (c.policy < 0) {
+      // Without privileges a nice value can only be raised.
+      if (!root && c.value < getpriority(PRIO_PROCESS, 0)) continue;
       ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(tid), c.value), 0) << c.value;
     } else {
       sched_param param{};

@@ -1,55 +1,12 @@
 // IProfile on real files in a temporary directory.
-#include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdint>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-
-#include "platform/base/iprofile.h"
-
-namespace fs = std::filesystem;
+#include "profilefixture.h"
 
 namespace {
-
-class ProfileTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kelmsort-profile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    file = (dir / "kelmsort.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string contents() const {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-  void writeFile(const std::string& text) const {
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-  }
-  // The names of the directory's entries, to see that no temporary file
-  // stays behind.
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir;
-  std::string file;
-};
 
 TEST_F(ProfileTest, MissingFileIsAnEmptyProfileAndIsNotCreatedByReading) {
   IProfile profile(file.c_str());
