@@ -5,7 +5,8 @@
 # change the tree; Fonts opens the font dialog and stores the font keys when
 # it is answered; About opens the about box, without an icon, and closes
 # again; Kill ends the child process chosen for it and leaves its sibling
-# alone; the menu places the tool bar at the top, bottom, left, right and
+# alone, also after the chosen row's PID cell was edited in place to the
+# sibling's id; the menu places the tool bar at the top, bottom, left, right and
 # floating. Screenshots go to the output directory.
 #
 #   e2e.sh PROGRAM OUTPUT_DIR WMCLOSE
@@ -167,13 +168,22 @@ import -window root "$out/commands-about.png"
 xdotool key Escape
 wait_window "About torvane" gone || fail "the about box did not close"
 
-# Kill: the user picks the victim's row by typing its name in the tree,
-# confirms the prompt (OK is not the default: Shift+Tab moves to it), and
-# only the victim ends.
+# Kill: the user picks the victim's row by typing its name in the tree, then
+# edits the row's PID cell in the PID/PPID list in place to the sibling's id
+# (Tab moves to the list, F2 opens the cell), which is not kept; confirms the
+# prompt (OK is not the default: Shift+Tab moves to it), and only the victim
+# ends.
 timeout 5 xdotool mousemove --sync $((cx + 34)) $((cy + 109)) click 1
 sleep 0.2
 xdotool type --delay 40 "$work/kelmvictim"
 sleep 0.5
+xdotool key Tab F2
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 40 "$sibling_pid"
+import -window root "$out/commands-pid-edit.png"
+xdotool key Return
+sleep 0.3
 click_button Kill
 wait_window "$box_title" >/dev/null || fail "Kill showed no prompt"
 no_min_max "$box_title"
