@@ -140,6 +140,53 @@ TEST_F(Pointer, ACollapseThatHidesTheCursoredRowMovesTheCursorToTheCollapsedRow)
   EXPECT_EQ(selectedRows(), Strings{"10"});
 }
 
+TEST_F(Pointer, TheFocusComingBackToAViewIsNoPick) {
+  // A rebuild leaves both views without a cursor and reselects the picked
+  // process. The focus then leaves the window (a box, another program) and
+  // comes back to the view, or the Tab key brings it there: the view must
+  // not make its first row the picked one.
+  struct Case {
+    const char* what;
+    ICnrCtl* container;
+    std::function<void()> refocus;
+  };
+  QWidget* window = IWindowAccess::widget(panes.top);
+  auto throughAnotherWindow = [&] {
+    QWidget box;
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.hide();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  };
+  std::vector<Case> cases = {
+      {"the tree, back from another window", panes.tree, throughAnotherWindow},
+      {"the list, back from another window", panes.list, throughAnotherWindow},
+      {"the list, by the Tab key from the tree", panes.list,
+       [&] {
+         viewOf(panes.tree)->setFocus(Qt::MouseFocusReason);
+         viewOf(panes.list)->setFocus(Qt::TabFocusReason);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panes.tree->fillTree();
+    panes.tree->expandTree();
+    clickRow(c.container, panes.row(12));
+    panes.tree->fillTree();
+    ASSERT_TRUE(panes.tree->selectProcess(12));
+
+    c.refocus();
+    ASSERT_EQ(QApplication::focusWidget(), viewOf(c.container));
+    panes.expectMirror(c.what);
+    EXPECT_EQ(selectedRows(), Strings{"12"});
+    EXPECT_EQ(panes.tree->selectedPid(), 12u);
+    EXPECT_EQ(panes.tree->selectedName(), IString("/bin/c"));
+    EXPECT_EQ(cursorOf(c.container), currentRowOf(c.container));
+  }
+}
+
 namespace {
 
 // Notes the editing notifications of the containers it serves, answering

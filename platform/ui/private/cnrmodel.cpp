@@ -3,10 +3,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QTimerEvent>
 #include <QLayout>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimerEvent>
 
 #include "platform/ui/icnrevt.h"
 #include "platform/ui/private/qtconv.h"
@@ -208,6 +209,23 @@ void ICnrView::timerEvent(QTimerEvent* event) {
   editTimer_.stop();
   if (pending_.isValid() && state() != EditingState) edit(pending_);
   pending_ = QPersistentModelIndex();
+}
+
+void ICnrView::focusInEvent(QFocusEvent* event) {
+  // Gaining the focus is no pick. A view without a current row (as after a
+  // rebuild) would make its first row current, which the container would
+  // take for the user's move there: the selection would leave the row that
+  // was picked. The view keeps the container's cursor instead.
+  ICnrViewGlue* glue = container_->glue();
+  if (!glue) {
+    QTreeView::focusInEvent(event);
+    return;
+  }
+  {
+    QScopedValueRollback<bool> quiet(glue->syncing, true);
+    QTreeView::focusInEvent(event);
+  }
+  container_->syncCurrent();
 }
 
 // ---------------------------------------------------------------------------

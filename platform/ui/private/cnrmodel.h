@@ -62,6 +62,7 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
 private:
   ICnrItem* itemAt(const QModelIndex& index) const;
