@@ -95,7 +95,8 @@ public:
 // CN_BEGINEDIT when the editor opens; CN_REALLOCPSZ when the user ends the
 // edit with a changed text, which the container stores in the object only
 // when a handler consumes the notification; CN_ENDEDIT when the editor
-// closes, also after Escape.
+// closes, also after Escape, and before the row under it leaves the view or
+// the container's rows are rebuilt (the edit is then dropped, as on Escape).
 class ICnrEditEvent : public ICnrEvent {
 public:
   ICnrEditEvent(ICnrCtl* container, USHORT notification, ICnrObj* object, IContainerColumn* column,

@@ -283,3 +283,46 @@ TEST_F(Pointer, AnInPlaceEditOfAnyCellIsReportedAndNotStored) {
   EXPECT_EQ(openEditor(panes.list), nullptr);
   EXPECT_TRUE(notes.notes.empty());
 }
+
+TEST_F(Pointer, AnEditWhoseRowLeavesTheViewEndsAndIsReported) {
+  // The tool bar's commands take no focus, so they run while an editor is
+  // open: the row under it leaves the list, or the list is rebuilt.
+  EditNotes notes;
+  for (ICnrCtl* c : {static_cast<ICnrCtl*>(panes.tree), panes.list, panes.details}) notes.handleEventsFor(c);
+  struct Case {
+    const char* what;
+    ICnrCtl* container;
+    ULONG pid;
+    std::function<void()> command;
+    Strings expected;
+  };
+  std::vector<Case> cases = {
+      {"Refresh, a list row", panes.list, 12, [&] { panes.tree->fillTree(); }, {"begin:PID", "end:PID"}},
+      {"Refresh, a tree row", panes.tree, 12, [&] { panes.tree->fillTree(); }, {"begin:icon", "end:icon"}},
+      {"Collapse, a child's list row", panes.list, 21, [&] { panes.tree->collapseTree(); }, {"begin:PID", "end:PID"}},
+      {"collapsing the parent of a list row", panes.list, 11, [&] { panes.tree->collapse(panes.row(10)); },
+       {"begin:PID", "end:PID"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panes.tree->fillTree();
+    panes.tree->expandTree();
+    clickRow(c.container, panes.row(c.pid));
+    key(c.container, Qt::Key_F2);
+    ASSERT_NE(openEditor(c.container), nullptr);
+    c.command();
+    QApplication::processEvents();
+    EXPECT_EQ(openEditor(c.container), nullptr);
+    EXPECT_EQ(notes.notes, c.expected);
+    notes.notes.clear();
+    panes.expectMirror(c.what);
+
+    // The view edits again.
+    panes.tree->expandTree();
+    clickRow(c.container, panes.row(20));
+    key(c.container, Qt::Key_F2);
+    EXPECT_NE(openEditor(c.container), nullptr);
+    viewOf(c.container)->setFocus();
+    notes.notes.clear();
+  }
+}

@@ -172,6 +172,21 @@ void ICnrView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
   IWindow::guarded([&] { container_->reportEdit(CN_ENDEDIT, item, column); });
 }
 
+void ICnrView::endEditIn(const QModelIndex& parent, int first, int last, bool all) {
+  if (!editing_.isValid()) return;
+  bool affected = all;
+  for (QModelIndex cell = editing_; !affected && cell.isValid(); cell = cell.parent())
+    affected = cell.parent() == parent && cell.row() >= first && cell.row() <= last;
+  if (!affected) return;
+  if (QWidget* editor = indexWidget(editing_)) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void ICnrView::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) {
+  // The view would drop the editor of a removed row without closing it.
+  endEditIn(parent, first, last);
+  QTreeView::rowsAboutToBeRemoved(parent, first, last);
+}
+
 void ICnrView::mousePressEvent(QMouseEvent* event) {
   editTimer_.stop();
   pressed_ = QPersistentModelIndex();
@@ -236,6 +251,9 @@ ICnrViewGlue::ICnrViewGlue(ICnrCtl* container, QWidget* frame) : QObject(frame),
   view_ = view;
   frame->layout()->addWidget(view);
   view->setModel(container->model_);
+  // The view would drop an open editor on a rebuild without closing it.
+  QObject::connect(container->model_, &QAbstractItemModel::modelAboutToBeReset, view,
+                   [view] { view->endEditIn(QModelIndex(), 0, 0, true); });
   view->setUniformRowHeights(true);
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

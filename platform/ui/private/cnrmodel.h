@@ -54,6 +54,10 @@ class ICnrView : public QTreeView {
 public:
   ICnrView(ICnrCtl* container, QWidget* parent) : QTreeView(parent), container_(container) {}
   using QTreeView::edit;
+  // Ends an open edit as Escape does when its cell is in the rows from
+  // `first` to `last` below `parent` or below one of them (every cell when
+  // `all`), so that the end is reported while the row still exists.
+  void endEditIn(const QModelIndex& parent, int first, int last, bool all = false);
 
 protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -63,6 +67,7 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override;
 
 private:
   ICnrItem* itemAt(const QModelIndex& index) const;
