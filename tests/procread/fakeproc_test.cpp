@@ -231,14 +231,17 @@ TEST_F(FakeProc, UnreadableFilesAreSkippedQuietly) {
   writeFile(lib, "not an ELF file");
   process({.pid = 1, .comm = "init", .ppid = 0});
   // Another user's process: its stat is readable, its maps and command line
-  // are not, so it stands with a module named after its comm.
+  // are not, so it stands with a module named after its comm. The files that
+  // cannot be read have no permission bits at all, so that they stay closed
+  // to a test run by an ordinary user, who owns them, as well as to the user
+  // nobody that a test run by root reads as.
   process({.pid = 5, .comm = "theirs"}, mapsLine(lib));
-  chmod((proc_ / "5/maps").c_str(), 0600);
-  chmod((proc_ / "5/cmdline").c_str(), 0600);
+  chmod((proc_ / "5/maps").c_str(), 0000);
+  chmod((proc_ / "5/cmdline").c_str(), 0000);
   // A process whose stat cannot be read cannot be described at all.
   process({.pid = 6, .comm = "hidden"});
-  chmod((proc_ / "6/stat").c_str(), 0600);
-  chmod((proc_ / "6/task/6/stat").c_str(), 0600);
+  chmod((proc_ / "6/stat").c_str(), 0000);
+  chmod((proc_ / "6/task/6/stat").c_str(), 0000);
   // Processes whose maps cannot be read but whose command line can: named
   // by its first argument, all of it up to the first NUL.
   const std::pair<std::string, std::string> named[] = {
@@ -248,7 +251,7 @@ TEST_F(FakeProc, UnreadableFilesAreSkippedQuietly) {
   };
   for (int i = 0; i < 3; ++i) {
     process({.pid = 7 + i, .comm = "named"}, mapsLine(lib));
-    chmod((proc_ / std::to_string(7 + i) / "maps").c_str(), 0600);
+    chmod((proc_ / std::to_string(7 + i) / "maps").c_str(), 0000);
     writeFile(proc_ / std::to_string(7 + i) / "cmdline", named[i].first);
   }
 
