@@ -12,17 +12,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/os/lastreading.h"
+#include "platform/os/procfile.h"
+#include "platform/os/procscan.h"
+#include "platform/os/procstat.h"
 
 namespace {
 
 constexpr ULONG kHighestPid = 65535;
+// The status file is a few dozen short lines.
+constexpr std::size_t kMaxStatusFile = 16384;
 
 // Closes a file descriptor when it goes out of scope.
 class FileDescriptor {
@@ -46,67 +49,25 @@ int pidfdSendSignal(int pidfd, int signal) {
   return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
 }
 
-// What /proc/PID/stat says of the process that now has the id `pid`.
-struct StatFacts {
-  lastreading::StartTime startTime = 0;  // field 22, clock ticks since boot
-  unsigned long long flags = 0;          // field 9, the kernel's PF_* flags
-};
-
-// The kernel's flag of a kernel thread (PF_KTHREAD of linux/sched.h).
-constexpr unsigned long long kKernelThreadFlag = 0x00200000;
-
-// Reads a small file of /proc whole; empty when it cannot be read.
-std::string readProcFile(pid_t pid, const char* name) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return {};
+// What the stat line of the process that now has the id `pid` says, if it
+// can be read.
+std::optional<hostreading::StatFields> currentStat(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
   std::string text;
-  char chunk[1024];
-  ssize_t length;
-  while (text.size() < 65536 && (length = ::read(fd.get(), chunk, sizeof chunk)) > 0)
-    text.append(chunk, static_cast<std::size_t>(length));
-  return text;
-}
-
-// The decimal number at the front of `p`, if there is one.
-std::optional<unsigned long long> numberAt(const char* p) {
-  if (*p < '0' || *p > '9') return std::nullopt;
-  unsigned long long value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<unsigned long long>(*p - '0');
-  return value;
-}
-
-std::optional<StatFacts> currentStatFacts(pid_t pid) {
-  const std::string line = readProcFile(pid, "stat");
-  // The command name may hold spaces and parentheses itself, so the fields
-  // are counted from the last closing parenthesis, which ends it.
-  const std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  StatFacts facts;
-  int field = 2;
-  const char* p = line.c_str() + close + 1;
-  while (*p != '\0' && field < 22) {
-    while (*p == ' ') ++p;
-    ++field;
-    if (field == 9) {
-      auto flags = numberAt(p);
-      if (!flags) return std::nullopt;
-      facts.flags = *flags;
-    }
-    if (field == 22) break;
-    while (*p != ' ' && *p != '\0') ++p;
-  }
-  auto start = field == 22 ? numberAt(p) : std::nullopt;
-  if (!start) return std::nullopt;
-  facts.startTime = *start;
-  return facts;
+  hostreading::StatFields stat;
+  if (hostreading::readFileAt(AT_FDCWD, path.c_str(), text, hostreading::kMaxStatFile) != 0 ||
+      !hostreading::parseStat(text, stat) || stat.pid != pid)
+    return std::nullopt;
+  return stat;
 }
 
 // Whether the process is the first one (id 1) of the pid namespace it lives
 // in: the last id of the "NSpid:" line of its status, which lists its id in
 // every namespace from ours down to its own.
 bool firstOfItsNamespace(pid_t pid) {
-  const std::string status = readProcFile(pid, "status");
+  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+  std::string status;
+  if (hostreading::readFileAt(AT_FDCWD, path.c_str(), status, kMaxStatusFile) != 0) return false;
   const std::size_t at = status.find("\nNSpid:");
   if (at == std::string::npos) return false;
   const std::size_t from = at + 7;
@@ -141,13 +102,13 @@ APIRET DosKillProcess(ULONG action, ULONG pid) {
     // processes, so nothing is sent.
     return ERROR_ACCESS_DENIED;
   }
-  const std::optional<StatFacts> now = currentStatFacts(hostPid);
+  const std::optional<hostreading::StatFields> now = currentStat(hostPid);
   if (!now || now->startTime != *seen) return ERROR_INVALID_PROCID;
   // SIGKILL would not end exactly this one process: the kernel drops it
   // without an error for a kernel thread and for the first process of the
   // caller's own pid namespace, and from outside a namespace it ends every
   // process in that namespace along with its first one. Refused, unsent.
-  if ((now->flags & kKernelThreadFlag) != 0 || firstOfItsNamespace(hostPid)) return ERROR_ACCESS_DENIED;
+  if ((now->flags & hostreading::kKernelThreadFlag) != 0 || firstOfItsNamespace(hostPid)) return ERROR_ACCESS_DENIED;
   // If the held process still exists, the id was still its own when its
   // stat and status were read, so what was read is that process's. Signal 0
   // only asks whether it exists.

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/xproperty.h"
+
 namespace {
 
 constexpr ULONG kHighestPid = 65535;
@@ -60,70 +62,15 @@ class ErrorTrap {
   Display* display_;
 };
 
-// Frees what Xlib returned when it goes out of scope.
-struct XFreer {
-  void operator()(void* data) const {
-    if (data != nullptr) XFree(data);
-  }
-};
-using XData = std::unique_ptr<unsigned char, XFreer>;
-
 struct Atoms {
-  Atom supportingWmCheck, clientList, wmPid, wmName, utf8String, activeWindow;
+  Atom clientList, wmPid, wmName, utf8String, activeWindow;
   explicit Atoms(Display* display)
-      : supportingWmCheck(XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False)),
-        clientList(XInternAtom(display, "_NET_CLIENT_LIST", False)),
+      : clientList(XInternAtom(display, "_NET_CLIENT_LIST", False)),
         wmPid(XInternAtom(display, "_NET_WM_PID", False)),
         wmName(XInternAtom(display, "_NET_WM_NAME", False)),
         utf8String(XInternAtom(display, "UTF8_STRING", False)),
         activeWindow(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)) {}
 };
-
-// A property of format 8 or 32 and the given type, or nothing when the window
-// has no such property (or is gone). Values of format 32 arrive as longs.
-struct Property {
-  XData data;
-  unsigned long count = 0;
-  int format = 0;
-};
-
-std::optional<Property> readProperty(Display* display, Window window, Atom property, Atom type) {
-  Atom actualType = None;
-  int actualFormat = 0;
-  unsigned long count = 0;
-  unsigned long bytesAfter = 0;
-  unsigned char* raw = nullptr;
-  // Up to 256 KiB of property data, far more than a title or a client list.
-  int status = XGetWindowProperty(display, window, property, 0, 65536, False, type, &actualType, &actualFormat,
-                                  &count, &bytesAfter, &raw);
-  XData data(raw);
-  if (status != Success || actualType != type || data == nullptr) return std::nullopt;
-  return Property{std::move(data), count, actualFormat};
-}
-
-std::vector<unsigned long> readCardinals(Display* display, Window window, Atom property, Atom type) {
-  std::optional<Property> found = readProperty(display, window, property, type);
-  if (!found || found->format != 32) return {};
-  const auto* values = reinterpret_cast<const unsigned long*>(found->data.get());
-  return std::vector<unsigned long>(values, values + found->count);
-}
-
-std::optional<std::string> readText(Display* display, Window window, Atom property, Atom type) {
-  std::optional<Property> found = readProperty(display, window, property, type);
-  if (!found || found->format != 8) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(found->data.get()), found->count);
-}
-
-// True when a window manager runs: the root names a check window, and that
-// window names itself (a stale property of a window manager that ended names
-// a window that is gone).
-bool windowManagerRuns(Display* display, const Atoms& atoms) {
-  const Window root = DefaultRootWindow(display);
-  std::vector<unsigned long> check = readCardinals(display, root, atoms.supportingWmCheck, XA_WINDOW);
-  if (check.size() != 1 || check[0] == None) return false;
-  std::vector<unsigned long> self = readCardinals(display, check[0], atoms.supportingWmCheck, XA_WINDOW);
-  return self.size() == 1 && self[0] == check[0];
-}
 
 std::string latin1ToUtf8(const std::string& text) {
   std::string out;
@@ -140,8 +87,8 @@ std::string latin1ToUtf8(const std::string& text) {
 
 // The window's title in UTF-8: _NET_WM_NAME, else WM_NAME.
 std::string windowTitle(Display* display, Window window, const Atoms& atoms) {
-  if (auto title = readText(display, window, atoms.wmName, atoms.utf8String)) return *title;
-  if (auto title = readText(display, window, XA_WM_NAME, XA_STRING)) return latin1ToUtf8(*title);
+  if (auto title = xproperty::readText(display, window, atoms.wmName, atoms.utf8String)) return *title;
+  if (auto title = xproperty::readText(display, window, XA_WM_NAME, XA_STRING)) return latin1ToUtf8(*title);
   return {};
 }
 
@@ -167,13 +114,13 @@ std::string hostName() {
 std::vector<SWENTRY> currentEntries(Display* display) {
   const Atoms atoms(display);
   const Window root = DefaultRootWindow(display);
-  const bool managed = windowManagerRuns(display, atoms);
+  const bool managed = xproperty::windowManagerCheckWindow(display) != None;
 
   // With a window manager its client list names the program windows, in the
   // order they were mapped; without one (or when it keeps no list) the
   // top-level windows are the root's children, bottom to top.
   std::vector<unsigned long> candidates;
-  if (managed) candidates = readCardinals(display, root, atoms.clientList, XA_WINDOW);
+  if (managed) candidates = xproperty::readCardinals(display, root, atoms.clientList, XA_WINDOW);
   const bool fromClientList = !candidates.empty();
   if (!fromClientList) {
     Window rootReturn = None;
@@ -181,7 +128,7 @@ std::vector<SWENTRY> currentEntries(Display* display) {
     Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) != 0) {
-      std::unique_ptr<Window, XFreer> held(children);
+      std::unique_ptr<Window, xproperty::XFreer> held(children);
       if (children != nullptr) candidates.assign(children, children + count);
     }
   }
@@ -199,10 +146,10 @@ std::vector<SWENTRY> currentEntries(Display* display) {
     // count; menus and tool tips set override-redirect.
     if (!fromClientList && (!viewable || attributes.override_redirect)) continue;
 
-    std::vector<unsigned long> pid = readCardinals(display, window, atoms.wmPid, XA_CARDINAL);
+    std::vector<unsigned long> pid = xproperty::readCardinals(display, window, atoms.wmPid, XA_CARDINAL);
     if (pid.size() != 1 || pid[0] == 0 || pid[0] > kHighestPid) continue;
     // A process id names a process of the machine the client runs on.
-    if (auto machine = readText(display, window, XA_WM_CLIENT_MACHINE, XA_STRING)) {
+    if (auto machine = xproperty::readText(display, window, XA_WM_CLIENT_MACHINE, XA_STRING)) {
       if (machine->c_str() != thisHost) continue;
     }
     const pid_t session = getsid(static_cast<pid_t>(pid[0]));
@@ -253,7 +200,7 @@ ULONG WinSwitchToProgram(ULONG hswitch) {
   const Window window = hswitch;
   const Atoms atoms(display.get());
   const Window root = DefaultRootWindow(display.get());
-  if (windowManagerRuns(display.get(), atoms)) {
+  if (xproperty::windowManagerCheckWindow(display.get()) != None) {
     // The request of a pager or task list (source indication 2), which
     // window managers grant without weighing focus stealing.
     XEvent event{};

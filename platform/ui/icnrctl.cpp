@@ -571,8 +571,8 @@ bool ICnrCtl::isCursored(const ICnrObj* object) const {
 
 bool ICnrCtl::isEditable(int column) const {
   if (treeView_) return column == 0;
-  if (columns_.empty()) return false;
-  return column >= 0 && std::size_t(column) < columns_.size() && columns_[std::size_t(column)]->isDataUpdatable();
+  IContainerColumn* edited = editedColumn(column);
+  return edited && edited->isDataUpdatable();
 }
 
 IContainerColumn* ICnrCtl::editedColumn(int column) const {

@@ -16,15 +16,17 @@ out="$(realpath -m "$2")"
 wmclose="$(realpath "$3")"
 mkdir -p "$out"
 
+source "$(dirname "$0")/../mainwin/xsession.sh"
+
 work="$(mktemp -d /tmp/kelmsort-commands-e2e-XXXXXX)"
 app_pid=""
 victim_pid=""
 sibling_pid=""
-x_pids=()
 cleanup() {
-  for pid in "$app_pid" "$victim_pid" "$sibling_pid" "${x_pids[@]}"; do
+  for pid in "$app_pid" "$victim_pid" "$sibling_pid"; do
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
   done
+  stop_x_session
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,27 +39,7 @@ fail() {
 title="Torvane Ostrelle 1998"
 box_title="A message for you ..."
 
-# An X server of the test's own: Xvfb takes a free display itself and names
-# it once it accepts connections, so that tests running side by side never
-# share one. Then openbox, once it manages the screen.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-x_pids+=($!)
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-x_pids+=($wm_pid)
-wm_ready=0
-for _ in $(seq 600); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { wm_ready=1; break; }
-  kill -0 "$wm_pid" 2>/dev/null || break
-  sleep 0.05
-done
-[ "$wm_ready" = 1 ] || fail "openbox did not start: $(cat "$work/openbox.log")"
+start_x_session 1 || fail "no X session with openbox could be started"
 cd "$work"
 
 # Two children of their own names, so that the tree shows which is which.
@@ -90,7 +72,7 @@ for _ in $(seq 200); do
   xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "=" && { framed=1; break; }
   sleep 0.05
 done
-[ "$framed" = 1 ] || fail "openbox did not frame the window (openbox $(kill -0 "$wm_pid" 2>/dev/null && echo runs || echo ended): $(cat "$work/openbox.log"))"
+[ "$framed" = 1 ] || fail "openbox did not frame the window (openbox $(kill -0 "$X_WM_PID" 2>/dev/null && echo runs || echo ended): $(cat "$X_WM_LOG"))"
 sleep 0.5
 timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 

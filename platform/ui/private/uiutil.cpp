@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "platform/os/xproperty.h"
 #include "platform/ui/private/qtconv.h"
 
 namespace iui {
@@ -45,35 +46,11 @@ QString mnemonicText(const IString& text) {
 
 namespace {
 
-// The name that the running window manager gives itself (the _NET_WM_NAME of
-// its _NET_SUPPORTING_WM_CHECK window); empty without one or off X11.
-QByteArray windowManagerName() {
+// The display of the drawing system's connection to the X server; none off
+// X11.
+Display* x11Display() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  Display* display = x11 ? x11->display() : nullptr;
-  if (!display) return {};
-  auto windowProperty = [display](Window window, Atom property, Atom type, unsigned long* count) {
-    Atom actualType = None;
-    int format = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    *count = 0;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format, count, &after,
-                           &data) != Success)
-      return QByteArray();
-    QByteArray bytes;
-    // Xlib hands 32-bit items over as longs.
-    std::size_t itemSize = format == 32 ? sizeof(long) : std::size_t(format / 8);
-    if (data && actualType == type) bytes = QByteArray(reinterpret_cast<const char*>(data), int(*count * itemSize));
-    if (data) XFree(data);
-    return bytes;
-  };
-  unsigned long count = 0;
-  QByteArray check = windowProperty(DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
-                                    XA_WINDOW, &count);
-  if (count != 1 || check.size() < int(sizeof(Window))) return {};
-  Window wm = *reinterpret_cast<const Window*>(check.constData());
-  return windowProperty(wm, XInternAtom(display, "_NET_WM_NAME", False), XInternAtom(display, "UTF8_STRING", False),
-                        &count);
+  return x11 ? x11->display() : nullptr;
 }
 
 }  // namespace
@@ -83,7 +60,7 @@ void withoutMinMaxButtons(QWidget* window) {
   // whatever the window's hints say; only a window typed as a tool bar goes
   // without them. Other window managers honour the hints, and there the type
   // is left alone (some would treat a tool bar differently).
-  static const bool openbox = windowManagerName() == "Openbox";
+  static const bool openbox = x11Display() && xproperty::windowManagerName(x11Display()) == "Openbox";
   if (!openbox) return;
   // The type goes to the window system's window, which must exist for it.
   // It is set anew every time, as a change of the window's modality gives
@@ -94,8 +71,7 @@ void withoutMinMaxButtons(QWidget* window) {
 }
 
 void withoutTitle(QWidget* window) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  Display* display = x11 ? x11->display() : nullptr;
+  Display* display = x11Display();
   if (!display) return;
   // The drawing system names the window when it makes it; both names are
   // replaced by empty ones on the same connection, so they come after it.

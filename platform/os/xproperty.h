@@ -1,0 +1,39 @@
+#pragma once
+// Reading window properties from an X server, shared by the task list and
+// the window layer. Every reader answers "nothing" for a window that has no
+// such property, one of another type or format, or one that is gone.
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xproperty {
+
+// Frees what Xlib returned when it goes out of scope.
+struct XFreer {
+  void operator()(void* data) const {
+    if (data != nullptr) XFree(data);
+  }
+};
+
+// The items of a property of format 32 (windows, cardinals), which Xlib
+// hands over as longs.
+std::vector<unsigned long> readCardinals(Display* display, Window window, Atom property, Atom type);
+
+// The bytes of a property of format 8 (a title, a host name).
+std::optional<std::string> readText(Display* display, Window window, Atom property, Atom type);
+
+// The running window manager's check window: the window that the root's
+// _NET_SUPPORTING_WM_CHECK names and that names itself the same way (a stale
+// property of a window manager that ended names a window that is gone).
+// None when no window manager runs.
+Window windowManagerCheckWindow(Display* display);
+
+// The name that the running window manager gives itself (the _NET_WM_NAME of
+// its check window); empty without one.
+std::string windowManagerName(Display* display);
+
+}  // namespace xproperty
