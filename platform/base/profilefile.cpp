@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/filedescriptor.h"
 #include "platform/base/iexcept.h"
 
 namespace {
@@ -22,28 +23,6 @@ namespace {
 // how many links a name may lead through.
 constexpr auto kLockWait = std::chrono::seconds(5);
 constexpr int kMaxLinks = 40;
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() { reset(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.release();
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() { int fd = fd_; fd_ = -1; return fd; }
-  void reset() { if (fd_ >= 0) ::close(fd_); fd_ = -1; }
-
-private:
-  int fd_;
-};
 
 // Where a profile's name leads: the path of the file itself, after the
 // links that were followed, and whether there is a file there.

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/filedescriptor.h"
 #include "platform/os/lastreading.h"
 #include "platform/os/procfile.h"
 #include "platform/os/procscan.h"
@@ -26,22 +27,6 @@ namespace {
 constexpr ULONG kHighestPid = 65535;
 // The status file is a few dozen short lines.
 constexpr std::size_t kMaxStatusFile = 16384;
-
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 int pidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 

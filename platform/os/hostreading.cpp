@@ -273,7 +273,7 @@ struct Gathered {
 };
 
 bool gather(const std::string& procRoot, const std::string& devShmRoot, Gathered& out) {
-  DirFd root = openDirAt(AT_FDCWD, procRoot.c_str());
+  FileDescriptor root = openDirAt(AT_FDCWD, procRoot.c_str());
   if (!root.valid()) return false;
   const long hz = std::max(1L, ::sysconf(_SC_CLK_TCK));
 

@@ -41,7 +41,7 @@ bool toU32(std::string_view w, std::uint32_t& out) {
 // `name` in sysvipc/.
 template <typename Row>
 void readTable(int procRootFd, const char* name, Row row) {
-  DirFd dir = openDirAt(procRootFd, "sysvipc");
+  FileDescriptor dir = openDirAt(procRootFd, "sysvipc");
   if (!dir.valid()) return;
   std::string text;
   if (readFileAt(dir.get(), name, text, kMaxSysvTable) != 0) return;
@@ -65,7 +65,7 @@ void readTable(int procRootFd, const char* name, Row row) {
 
 PosixObjects readPosixObjects(const std::string& devShmRoot) {
   PosixObjects out;
-  DirFd fd = openDirAt(AT_FDCWD, devShmRoot.c_str());
+  FileDescriptor fd = openDirAt(AT_FDCWD, devShmRoot.c_str());
   if (!fd.valid()) return out;
   int listFd = ::dup(fd.get());
   DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;

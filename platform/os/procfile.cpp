@@ -10,44 +10,16 @@
 
 namespace hostreading {
 
-DirFd::~DirFd() {
-  if (fd_ >= 0) ::close(fd_);
+FileDescriptor openDirAt(int dirfd, const char* name) {
+  return FileDescriptor(::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-DirFd& DirFd::operator=(DirFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-DirFd openDirAt(int dirfd, const char* name) {
-  return DirFd(::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-namespace {
-class Fd {
-public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
-}  // namespace
 
 int readFileAt(int dirfd, const char* name, std::string& out, std::size_t cap, bool* truncated) {
   out.clear();
   if (truncated) *truncated = false;
   // O_NONBLOCK keeps a FIFO planted in a fake tree from stalling the reading.
-  Fd fd(::openat(dirfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor fd(::openat(dirfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return errno;
   // Files under /proc report a size of 0, so the size is only used to refuse
   // what is not a regular file.

@@ -174,7 +174,7 @@ std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* know
   std::snprintf(name, sizeof name, "%d", pid);
   // Every later file is opened through this descriptor: once the process has
   // ended they all fail, even when a new process takes the same id.
-  DirFd dir = openDirAt(procRootFd, name);
+  FileDescriptor dir = openDirAt(procRootFd, name);
   if (!dir.valid()) return std::nullopt;
 
   // The main thread's stat tells all that the process's own stat would, and
@@ -199,7 +199,7 @@ std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* know
   // The other threads, in task order. A main thread that has ended stays in
   // the count as long as any other thread runs.
   if (stat.numThreads > 1) {
-    DirFd task = openDirAt(dir.get(), "task");
+    FileDescriptor task = openDirAt(dir.get(), "task");
     if (task.valid()) {
       StatFields ts;
       char tstat[32];

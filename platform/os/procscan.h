@@ -41,7 +41,7 @@ struct HostProcess {
   std::vector<MappedFile> mapped;   // empty when maps cannot be read
   // The process's folder, still open: its mapped files can be read through
   // it (map_files, exe) for as long as the process lives.
-  DirFd dir;
+  FileDescriptor dir;
 };
 
 // Limits on what one scan takes from the host.

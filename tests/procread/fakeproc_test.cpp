@@ -212,7 +212,7 @@ TEST_F(FakeProc, AProcessThatVanishesIsLeftOutWhole) {
   fs::remove(proc_ / "4/maps");
 
   // Removed between the listing and the reading.
-  hostreading::DirFd root = hostreading::openDirAt(AT_FDCWD, proc_.c_str());
+  FileDescriptor root = hostreading::openDirAt(AT_FDCWD, proc_.c_str());
   ASSERT_TRUE(root.valid());
   std::vector<int> ids = hostreading::listProcessIds(root.get());
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
