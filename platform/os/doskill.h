@@ -16,7 +16,11 @@ constexpr ULONG DKP_PROCESS = 1;
 //                            1..65535, a process that was not in the last
 //                            host reading, or one whose start time differs
 //                            from the one recorded then (the id has been
-//                            reused by a later process), or one that is gone;
+//                            reused by a later process), one that is gone,
+//                            and one that the /proc of the reading shows but
+//                            that lives outside this program's own pid
+//                            namespace, where the id names another process
+//                            or none;
 //   ERROR_ACCESS_DENIED      (5) when the host refuses the signal (a process
 //                            of another user) or offers no way to signal a
 //                            process safely, and, sending nothing, for a

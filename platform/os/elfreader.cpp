@@ -17,6 +17,10 @@ namespace {
 struct Key {
   std::uint64_t dev, ino;
   std::int64_t mtimeSec, mtimeNsec;
+  // A file written over in place, or a new file that got a deleted one's
+  // inode number, can be given the old modification time and size again
+  // (cp -p); its change time is set by the kernel alone.
+  std::int64_t ctimeSec, ctimeNsec;
   std::int64_t size;
   bool operator==(const Key&) const = default;
 };
@@ -26,6 +30,7 @@ struct KeyHash {
     std::uint64_t h = k.dev * 0x9E3779B97F4A7C15ull;
     h ^= k.ino + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
     h ^= static_cast<std::uint64_t>(k.mtimeSec) * 31 + static_cast<std::uint64_t>(k.mtimeNsec);
+    h ^= (static_cast<std::uint64_t>(k.ctimeSec) * 37 + static_cast<std::uint64_t>(k.ctimeNsec)) << 3;
     h ^= static_cast<std::uint64_t>(k.size) << 1;
     return static_cast<std::size_t>(h);
   }
@@ -34,6 +39,7 @@ struct KeyHash {
 Key keyOf(const struct stat& st) {
   return Key{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
              static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec),
+             static_cast<std::int64_t>(st.st_ctim.tv_sec), static_cast<std::int64_t>(st.st_ctim.tv_nsec),
              static_cast<std::int64_t>(st.st_size)};
 }
 

@@ -2,8 +2,8 @@
 // What the reading takes from an executable or shared object: the names of
 // the libraries it needs (DT_NEEDED), its own soname and its loadable
 // segments. Read with libelf, once per file version: the results are kept
-// by the file's own (device, inode, modification time, size), whichever name
-// it was reached by.
+// by the file's own (device, inode, modification time, change time, size),
+// whichever name it was reached by.
 
 #include <cstdint>
 #include <memory>

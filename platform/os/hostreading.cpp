@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -130,6 +132,7 @@ public:
       std::size_t i = add(shms_, nullptr, {}, sysvName(s.key), s.id <= 0xFFFF ? s.id : 0);
       if (i == kNone) continue;
       shms_[i].refCount = s.attachCount;
+      shms_[i].key = s.key;
       shmBySysvId_.emplace(s.id, i);
     }
   }
@@ -144,10 +147,14 @@ public:
       } else if (auto it2 = shmByFile_.find(f.id); it2 != shmByFile_.end()) {
         if (p.sharedMemHandles.size() < 0xFFFF) p.sharedMemHandles.push_back(shms_[it2->second].handle);
         ++shms_[it2->second].refCount;
-      } else if (f.path.compare(0, 5, "/SYSV") == 0) {
-        // An attached System V segment: maps gives its id as the inode.
-        if (auto it3 = shmBySysvId_.find(static_cast<std::uint32_t>(f.id.ino)); it3 != shmBySysvId_.end())
-          if (p.sharedMemHandles.size() < 0xFFFF) p.sharedMemHandles.push_back(shms_[it3->second].handle);
+      } else if (std::optional<std::uint32_t> key = sysvKeyOf(f.path)) {
+        // An attached System V segment: maps gives its id as the inode and
+        // its key in the name. A process of another IPC namespace has
+        // segments of its own with the same ids, so both must match.
+        auto it3 = shmBySysvId_.find(static_cast<std::uint32_t>(f.id.ino));
+        if (it3 != shmBySysvId_.end() && f.id.ino <= 0xFFFFFFFFu && shms_[it3->second].key == *key &&
+            p.sharedMemHandles.size() < 0xFFFF)
+          p.sharedMemHandles.push_back(shms_[it3->second].handle);
       }
     }
   }
@@ -177,7 +184,22 @@ private:
     USHORT selector;
     std::string name;
     std::size_t refCount;
+    std::uint32_t key = 0;  // of a System V segment
   };
+
+  // The key of a System V segment's mapping, named "/SYSVkkkkkkkk" (eight
+  // hex digits) and " (deleted)"; nothing for any other name.
+  static std::optional<std::uint32_t> sysvKeyOf(std::string_view path) {
+    constexpr std::string_view prefix = "/SYSV";
+    if (!path.starts_with(prefix) || path.size() < prefix.size() + 8) return std::nullopt;
+    std::string_view digits = path.substr(prefix.size(), 8);
+    std::string_view rest = path.substr(prefix.size() + 8);
+    if (!rest.empty() && rest != " (deleted)") return std::nullopt;
+    std::uint32_t key = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), key, 16);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return key;
+  }
 
   static std::string sysvName(std::uint32_t key) {
     char buf[16];

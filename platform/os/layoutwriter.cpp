@@ -62,9 +62,15 @@ public:
   void pointer(std::size_t at, std::size_t target) { u32(at, flat_ + static_cast<ULONG>(target)); }
   void text(std::size_t at, const std::string& s) {
     std::size_t n = std::min(s.size(), kMaxText);
-    std::memcpy(base_ + at, s.data(), n);
-    // A name never holds a terminator of its own: one inside it would cut it.
-    std::replace(base_ + at, base_ + at + n, '\0', '?');
+    // Every text comes from the host: a name, a path or an argument word
+    // that any user may choose. A terminator inside it would cut it, and a
+    // control character (a line feed, an escape) would reach the report's
+    // lines and the tree's names as it stands, so each byte below 0x20 and
+    // 0x7F is written as '?', as ps shows them.
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      base_[at + i] = c < 0x20 || c == 0x7F ? static_cast<unsigned char>('?') : c;
+    }
     base_[at + n] = 0;
   }
   // Writes `v` at `at` and returns the offset after it.

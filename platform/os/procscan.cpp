@@ -13,6 +13,7 @@
 #include <cstring>
 #include <charconv>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/os/procfile.h"
 #include "platform/os/procstat.h"
@@ -31,8 +32,11 @@ int parseId(const char* name) {
   return value;
 }
 
+// The numeric entries of the folder `dirfd`, in the order the folder lists
+// them, each once.
 std::vector<int> listIds(int dirfd, std::size_t cap) {
   std::vector<int> ids;
+  std::unordered_set<int> seen;
   int fd = ::dup(dirfd);
   if (fd < 0) return ids;
   DIR* dir = ::fdopendir(fd);
@@ -43,12 +47,11 @@ std::vector<int> listIds(int dirfd, std::size_t cap) {
   ::rewinddir(dir);
   while (dirent* e = ::readdir(dir)) {
     int id = parseId(e->d_name);
-    if (id > 0) ids.push_back(id);
+    // A folder that changes while it is listed may name an entry twice.
+    if (id > 0 && seen.insert(id).second) ids.push_back(id);
     if (ids.size() >= cap) break;
   }
   ::closedir(dir);
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return ids;
 }
 
@@ -121,8 +124,10 @@ int queryMaps(int fd, KnownPaths& known, std::vector<MappedFile>& out) {
         if (exec) out[it->second].executable = true;
         continue;
       }
-      auto path = known.find(id);
-      if (path == known.end()) {
+      std::string text;
+      if (auto path = known.find(id); path != known.end()) {
+        text = path->second;
+      } else {
         // The path of a file not met before in this reading.
         MapQuery named{};
         named.size = sizeof named;
@@ -131,13 +136,16 @@ int queryMaps(int fd, KnownPaths& known, std::vector<MappedFile>& out) {
         named.vmaNameAddr = reinterpret_cast<std::uintptr_t>(name);
         named.vmaNameSize = sizeof name;
         if (::ioctl(fd, kMapQueryIoctl, &named) != 0 || named.vmaNameSize == 0) continue;
-        std::string text(name, strnlen(name, sizeof name));
+        text.assign(name, strnlen(name, sizeof name));
         if (text.empty() || text.front() != '/') continue;
-        path = known.emplace(id, std::move(text)).first;
+        // A System V segment is named by its id as the inode, and a segment
+        // of another IPC namespace may have the same id under another key:
+        // its name is asked for in every process.
+        if (!text.starts_with("/SYSV")) known.emplace(id, text);
       }
       if (out.size() >= kMaxMappedFiles) break;
       seen.emplace(id, out.size());
-      out.push_back(MappedFile{id, path->second, exec, q.vmaStart, q.vmaEnd});
+      out.push_back(MappedFile{id, std::move(text), exec, q.vmaStart, q.vmaEnd});
     }
   }
   return 0;
@@ -165,7 +173,11 @@ int toInt(long long v) { return v < 0 || v > 0x7FFFFFFF ? 0 : static_cast<int>(v
 
 }  // namespace
 
-std::vector<int> listProcessIds(int procRootFd) { return listIds(procRootFd, kMaxProcesses); }
+std::vector<int> listProcessIds(int procRootFd) {
+  std::vector<int> ids = listIds(procRootFd, kMaxProcesses);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
 
 std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* known) {
   KnownPaths local;
@@ -196,10 +208,13 @@ std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* know
   p.comm = std::move(stat.comm);
   p.threads.push_back(threadFrom(pid, stat));
 
-  // The other threads, in task order. A main thread that has ended stays in
-  // the count as long as any other thread runs.
+  // The other threads, in the order the task folder lists them: the order
+  // in which they were made, also once thread ids have wrapped. A main
+  // thread that has ended stays in the folder as long as any other thread
+  // runs.
+  FileDescriptor task;
   if (stat.numThreads > 1) {
-    FileDescriptor task = openDirAt(dir.get(), "task");
+    task = openDirAt(dir.get(), "task");
     if (task.valid()) {
       StatFields ts;
       char tstat[32];
@@ -216,11 +231,36 @@ std::optional<HostProcess> readProcess(int procRootFd, int pid, KnownPaths* know
     }
   }
 
-  // The executable and the mapped files. Another user's process refuses both
-  // (EACCES): it then stands in the reading without them.
-  int err = readLinkAt(dir.get(), "exe", p.exePath);
-  if (err != 0) p.exePath.clear();
-  err = readMappedFiles(dir.get(), *known, p.mapped);
+  // The executable and the mapped files, read through the process's folder.
+  // A main thread that has ended (pthread_exit in main) has given up the
+  // process's memory, so its folder shows neither; a process that still has
+  // a living thread is read through that thread's folder instead, and takes
+  // that thread's state: it is not exiting.
+  auto ended = [](char state) { return state == 'Z' || state == 'X'; };
+  int err = ENOENT;
+  auto readMemory = [&](int from) {
+    // Another user's process refuses both (EACCES): it then stands in the
+    // reading without them.
+    if (readLinkAt(from, "exe", p.exePath) != 0) p.exePath.clear();
+    err = readMappedFiles(from, *known, p.mapped);
+  };
+  bool readThroughThread = false;
+  if (ended(p.state) && task.valid()) {
+    char tid[16];
+    for (std::size_t i = 1; i < p.threads.size() && !readThroughThread; ++i) {
+      if (ended(p.threads[i].state)) continue;
+      std::snprintf(tid, sizeof tid, "%d", p.threads[i].tid);
+      FileDescriptor living = openDirAt(task.get(), tid);
+      if (!living.valid()) continue;
+      readMemory(living.get());
+      // A thread that ended meanwhile leaves the next one to try.
+      if (isGone(err)) continue;
+      p.state = p.threads[i].state;
+      dir = std::move(living);
+      readThroughThread = true;
+    }
+  }
+  if (!readThroughThread) readMemory(dir.get());
   // A real process always has a maps file: its absence, like ESRCH, means
   // that the process has ended. EACCES (another user's process) leaves it
   // without mapped files.

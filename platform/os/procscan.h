@@ -28,6 +28,8 @@ struct HostProcess {
   int ppid = 0;
   int session = 0;
   int ttyNr = 0;
+  // The main thread's state, or that of the living thread the process was
+  // read through when its main thread has ended.
   char state = '?';
   std::uint64_t startTime = 0;  // clock ticks since boot, field 22 of stat
   std::string comm;
@@ -37,10 +39,12 @@ struct HostProcess {
   // The first argument of the command line (all of it up to its first NUL),
   // read only when exePath is empty.
   std::string argv0;
-  std::vector<HostThread> threads;  // the main thread first
+  std::vector<HostThread> threads;  // the main thread first, then in task order
   std::vector<MappedFile> mapped;   // empty when maps cannot be read
   // The process's folder, still open: its mapped files can be read through
-  // it (map_files, exe) for as long as the process lives.
+  // it (map_files, exe) for as long as the process lives. For a process
+  // whose main thread has ended it is the task folder of the living thread
+  // that its executable and mapped files were read through.
   FileDescriptor dir;
 };
 

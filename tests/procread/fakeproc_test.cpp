@@ -136,11 +136,18 @@ TEST_F(FakeProc, IdsThatDoNotFitSixteenBitsAreNeverTruncated) {
   const Process* m = v.process(20);
   ASSERT_TRUE(m);
   ASSERT_EQ(m->threads.size(), 3u);
-  // The main thread first; a thread id above 65535 is written as 0.
-  EXPECT_EQ(m->threads[0].tid, 20);
-  EXPECT_EQ(m->threads[1].tid, 15);
-  EXPECT_EQ(m->threads[2].tid, 0);
-  EXPECT_EQ(m->threads[2].slot, 3);
+  // The main thread first, then the others in the order the folder lists
+  // them; a thread id above 65535 is written as 0.
+  std::vector<USHORT> expected{20};
+  for (const auto& e : fs::directory_iterator(proc_ / "20/task"))
+    if (int tid = std::stoi(e.path().filename()); tid != 20) expected.push_back(tid > 0xFFFF ? 0 : static_cast<USHORT>(tid));
+  std::vector<USHORT> tids, slots;
+  for (const auto& t : m->threads) {
+    tids.push_back(t.tid);
+    slots.push_back(t.slot);
+  }
+  EXPECT_EQ(tids, expected);
+  EXPECT_EQ(slots, (std::vector<USHORT>{1, 2, 3}));
   EXPECT_EQ(v.threadCount, 5u);  // init, the child of big and the three of multi
 }
 
@@ -302,7 +309,8 @@ TEST_F(FakeProc, WhatTheHostHandsOverCannotBreakTheReading) {
   View v = read();
   const Process* p = v.process(8);
   ASSERT_TRUE(p);
-  EXPECT_EQ(v.module(p->moduleHandle)->name, "[od) (d\n\x01\xff name]");
+  // Control characters are written as '?', other bytes as they stand.
+  EXPECT_EQ(v.module(p->moduleHandle)->name, "[od) (d??\xff name]");
   ASSERT_EQ(p->libraries.size(), 3u);
   // The cut file keeps the program headers at its start, but its dynamic
   // section is gone; the other two give nothing at all.

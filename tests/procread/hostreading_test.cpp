@@ -7,10 +7,13 @@
 #include <semaphore.h>
 #include <sys/resource.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +21,9 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/os/elfreader.h"
 #include "platform/os/lastreading.h"
+#include "platform/os/sysstate.h"
 #include "snapshot/dosq.h"
 #include "snapshot/reportformat.h"
 #include "tests/procread/helpers.h"
@@ -301,6 +306,35 @@ TEST(HostReadingThreads, EachThreadShowsItsOwnSchedulingClassAndLevel) {
   }
 }
 
+// The one-letter state of the thread `tid` of `pid`, '?' when it is gone.
+char threadStateOf(int pid, int tid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+TEST(HostReadingThreads, AProcessWhoseMainThreadEndedRunsOnWithItsProgramAndLibraries) {
+  HelperGroup group({"lonemain"}, 1);
+  const int pid = group.pidOf("lonemain");
+  for (int i = 0; i < 500 && threadStateOf(pid, pid) != 'Z'; ++i) usleep(10000);
+  ASSERT_EQ(threadStateOf(pid, pid), 'Z') << "the main thread did not end";
+
+  View v;
+  const Process* p = readProcessOf(v, pid);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->state, 0u) << "a process with a running thread is not exiting";
+  ASSERT_TRUE(v.module(p->moduleHandle));
+  EXPECT_EQ(v.module(p->moduleHandle)->name, realPath(PROCREAD_HELPER));
+  bool libc = false;
+  for (USHORT h : p->libraries) libc |= v.module(h)->name.find("/libc.so") != std::string::npos;
+  EXPECT_TRUE(libc) << "the libraries are read through the living thread";
+  ASSERT_EQ(p->threads.size(), 2u);
+  EXPECT_EQ(p->threads[0].tid, pid);
+  EXPECT_EQ(p->threads[0].state, 0) << "the main thread has ended";
+  EXPECT_EQ(p->threads[1].state, 2);
+}
+
 class HostReadingFiles : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -379,6 +413,117 @@ TEST_F(HostReadingFiles, AProcessImportsTheDeletedLibraryItMapsNotTheOneThatRepl
   for (USHORT h : m->imports)
     if (v.module(h)->name.find("/libc.so") != std::string::npos) libcImports.push_back(v.module(h)->name);
   EXPECT_EQ(libcImports, std::vector<std::string>{old->name});
+}
+
+TEST_F(HostReadingFiles, ALibraryWrittenOverWithItsOldTimeAndSizeIsReadAfresh) {
+  // A file that keeps its inode, size and modification time but not its
+  // contents (written over in place, or a new file that got the inode number
+  // of a deleted one, and its times from cp -p): only the change time tells.
+  const std::string library = copyOf(PROCREAD_HELPER, "libworker.so");
+  auto before = hostreading::readElfInfo(library);
+  ASSERT_TRUE(before->valid);
+  ASSERT_TRUE(std::find(before->needed.begin(), before->needed.end(), "libc.so.6") != before->needed.end());
+  struct stat old;
+  ASSERT_EQ(stat(library.c_str(), &old), 0);
+
+  std::string bytes;
+  {
+    std::ifstream in(library, std::ios::binary);
+    bytes.assign((std::istreambuf_iterator<char>(in)), {});
+  }
+  const std::string needed("libc.so.6\0", 10);
+  const std::size_t at = bytes.find(needed);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 3] = 'q';  // libq.so.6
+  // The change time moves on in steps of the kernel's clock tick.
+  usleep(20000);
+  {
+    std::ofstream out(library, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const timespec times[2] = {old.st_atim, old.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, library.c_str(), times, 0), 0);
+  struct stat now;
+  ASSERT_EQ(stat(library.c_str(), &now), 0);
+  ASSERT_EQ(now.st_ino, old.st_ino);
+  ASSERT_EQ(now.st_size, old.st_size);
+  ASSERT_EQ(now.st_mtim.tv_sec, old.st_mtim.tv_sec);
+  ASSERT_EQ(now.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+
+  auto after = hostreading::readElfInfo(library);
+  EXPECT_TRUE(std::find(after->needed.begin(), after->needed.end(), "libq.so.6") != after->needed.end());
+  EXPECT_TRUE(std::find(after->needed.begin(), after->needed.end(), "libc.so.6") == after->needed.end());
+}
+
+// A reading installed as the program's source, so that the snapshot shows
+// it as the program does.
+class InstalledBuffer {
+public:
+  explicit InstalledBuffer(std::vector<unsigned char> buffer) : buffer_(std::move(buffer)) {
+    setSysStateSource([this](void* data, ULONG size) -> APIRET {
+      if (size < buffer_.size()) return ERROR_BUFFER_OVERFLOW;
+      std::memcpy(data, buffer_.data(), buffer_.size());
+      return NO_ERROR;
+    });
+  }
+  ~InstalledBuffer() { setSysStateSource({}); }
+  InstalledBuffer(const InstalledBuffer&) = delete;
+  InstalledBuffer& operator=(const InstalledBuffer&) = delete;
+
+private:
+  std::vector<unsigned char> buffer_;
+};
+
+bool printable(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
+TEST(HostReadingNames, ControlCharactersOfNamesAndArgumentsReachTheReportAndTreeAsQuestionMarks) {
+  // A zombie is named by its comm; another user's process that cannot be
+  // read by its first argument. Both are chosen by whoever starts them.
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string argv0;
+    bool asNobody;
+    std::string role;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"zombie", {"zombie", "bad\nname) x"}, "", false, "zombie", "[bad?name) x]"},
+      {"first argument", {"sleep"}, "line1\nline2\x1b[2J\x7f\tend", true, "sleep", "line1?line2?[2J??end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Only root can start a program that the user nobody cannot read.
+    if (c.asNobody && geteuid() != 0) continue;
+    HelperGroup helper(c.args, 1, {.program = PROCREAD_HELPER, .argv0 = c.argv0, .uid = -1});
+    const int pid = helper.pidOf(c.role);
+    std::vector<unsigned char> buffer = c.asNobody ? readingAsNobody(hostQuerySysState) : hostReading();
+    ASSERT_FALSE(buffer.empty());
+    View v = decode(buffer);
+    ASSERT_EQ(consistencyFault(v), "");
+    const Process* p = v.process(pid);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(v.module(p->moduleHandle));
+    EXPECT_EQ(v.module(p->moduleHandle)->name, c.expected);
+    for (const Module& m : v.modules) EXPECT_TRUE(printable(m.name)) << m.name;
+
+    InstalledBuffer installed(std::move(buffer));
+    SysStateSnapshot snapshot;
+    ASSERT_TRUE(snapshot.isValid());
+    bool inTree = false;
+    for (const ProcTok& t : snapshot.procs())
+      if (t.pid() == ULONG(pid)) inTree = t.name().str() == c.expected;
+    EXPECT_TRUE(inTree) << "the tree's name of the process";
+    snapshot.fillProcessSection(static_cast<ULONG>(pid));
+    auto lines = linesOf(snapshot);
+    EXPECT_TRUE(contains(lines, "   name: " + c.expected));
+    for (const std::string& line : lines) EXPECT_TRUE(printable(line)) << line;
+  }
 }
 
 TEST(HostReadingNames, AProgramThatCannotBeReadIsNamedByItsWholeFirstArgument) {
