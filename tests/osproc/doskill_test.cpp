@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -156,10 +157,14 @@ TEST_F(DosKillProcessTest, ATestReadingLeavesNothingToKill) {
 
 TEST_F(DosKillProcessTest, AHostReadingMakesItsProcessesKillableAndNoLaterOne) {
   Child seenChild = startIdleChild();
+  // The buffer grows until the reading fits, as the program's does.
   std::vector<unsigned char> buffer(64000);
-  const APIRET rc =
-      DosQuerySysState(sysstate::kFullMask, 0, 0, 0, buffer.data(), static_cast<ULONG>(buffer.size()));
-  if (rc != NO_ERROR) GTEST_SKIP() << "no host reading on this machine (" << rc << ")";
+  APIRET rc = ERROR_BUFFER_OVERFLOW;
+  while (rc == ERROR_BUFFER_OVERFLOW && buffer.size() <= (64u << 20)) {
+    rc = DosQuerySysState(sysstate::kFullMask, 0, 0, 0, buffer.data(), static_cast<ULONG>(buffer.size()));
+    if (rc == ERROR_BUFFER_OVERFLOW) buffer.assign(buffer.size() * 2, 0);
+  }
+  ASSERT_EQ(rc, NO_ERROR);
   Child laterChild = startIdleChild();
 
   EXPECT_EQ(DosKillProcess(DKP_PROCESS, static_cast<ULONG>(laterChild.pid())), ERROR_INVALID_PROCID);
@@ -236,6 +241,32 @@ TEST_F(DosKillProcessTest, AnotherUsersProcessIsRefusedByTheHost) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ERROR_ACCESS_DENIED));
   expectNotSignalled(target);
+}
+
+TEST_F(DosKillProcessTest, AKillFromInsideAPidNamespaceEndsTheProcessReadOrNone) {
+  // The viewer runs in a pid namespace that still sees its parent's /proc:
+  // the reading shows the target by its number outside, where inside the
+  // namespace the same number names the namespace's own child.
+  Child target = startIdleChild();
+  std::vector<std::string> command = {"unshare"};
+  if (::geteuid() != 0) command.insert(command.end(), {"--user", "--map-root-user"});
+  command.insert(command.end(), {"--pid", "--fork", "--kill-child", OSPROC_KILLFROMNAMESPACE, std::to_string(target.pid())});
+  Child viewer = startProgram(command);
+  std::optional<std::string> line = viewer.readLine(20s);
+  if (!line || *line == "no namesake") GTEST_SKIP() << "no pid namespace with a chosen next id can be made here";
+
+  unsigned rc = 0;
+  char namesake[16] = {};
+  ASSERT_EQ(std::sscanf(line->c_str(), "rc %u namesake %15s", &rc, namesake), 2) << *line;
+  EXPECT_STREQ(namesake, "alive") << "the namespace's own process of that number was ended";
+  if (rc == NO_ERROR) {
+    std::optional<int> status = target.waitFor(5s);
+    ASSERT_TRUE(status.has_value()) << "reported ended, but the process read still runs";
+    EXPECT_EQ(WTERMSIG(*status), SIGKILL);
+  } else {
+    EXPECT_EQ(rc, ERROR_INVALID_PROCID);
+    expectNotSignalled(target);
+  }
 }
 
 }  // namespace
