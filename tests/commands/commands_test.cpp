@@ -6,18 +6,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QTimer>
 
 #include <filesystem>
 
+#include "modaldriver.h"
 #include "partsfixture.h"
 #include "resources/ids.h"
 
 namespace {
 
-// Runs fn from the message loop, inside the modal loop that the caller is
-// about to start.
-void whileModal(std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); }
+using modaldriver::whileModal;
 
 QWidget* visibleTopLevel(const QString& title) {
   for (QWidget* w : QApplication::topLevelWidgets())

@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 #include <csignal>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include <sys/wait.h>
 
 #include "childprocess.h"
+#include "modaldriver.h"
 #include "partsfixture.h"
 #include "resources/ids.h"
 #include "tests/readingbuilder/readingbuilder.h"
@@ -271,7 +271,7 @@ TEST_F(KillTest, TheRealPromptKillsOnlyOnOk) {
   enum Answer { enter, escape, closeBox, ok };
   for (Answer a : {enter, escape, closeBox, ok}) {
     bool seen = false;
-    QTimer::singleShot(0, qApp, [&] {
+    modaldriver::whileModal([&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
       seen = true;

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
+#include "modaldriver.h"
 #include "platform/base/iresource.h"
 #include "resources/ids.h"
 #include "window/whodialog.h"
@@ -60,9 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Far past the screen's edge: the rectangle is kept as computed.
         PlaceCase{ISize(600, 450), IRectangle(5000, 4000, 5600, 4450), IRectangle(5100, 4075, 5500, 4375)}));
 
-// Runs fn from the message loop once the modal loop that the caller is about
-// to start is running.
-void whileModal(std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); }
+using modaldriver::whileModal;
 
 QWidget* topLevelTitled(const QString& title) {
   for (QWidget* w : QApplication::topLevelWidgets())
