@@ -1,18 +1,18 @@
 // Rebuilding the process tree (fillTree) and expanding it whole into the
 // PID/PPID list (selectProcess), as a Refresh does, on synthetic readings of
-// 2,500, 5,000 and 10,000 processes, with the panes shown (offscreen) and the
-// views laid out after each round.
+// 2,500, 5,000 and 10,000 processes, with the panes made as the main window
+// makes them, shown (offscreen), and the views laid out after each round.
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
 #include <cstdlib>
 #include <string>
 
+#include "platform/base/iresource.h"
 #include "platform/ui/iapp.h"
-#include "platform/ui/icnrcol.h"
 #include "platform/ui/icnrctl.h"
+#include "resources/ids.h"
 #include "tests/readingbuilder/readingbuilder.h"
-#include "window/partobj.h"
+#include "window/processpanes.h"
 #include "window/treedetc.h"
 #include "window/treedeth.h"
 
@@ -34,42 +34,20 @@ std::vector<unsigned char> syntheticReading(int count) {
   return builder.build();
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-constexpr std::size_t kPidOffset = offsetof(PartObj, pidText);
-constexpr std::size_t kPpidOffset = offsetof(PartObj, ppidText);
-#pragma GCC diagnostic pop
-
-void addColumn(ICnrCtl& container, std::size_t offset, const char* heading) {
-  auto* column = new IContainerColumn(ULONG(offset));
-  column->setHeadingText(heading);
-  container.addColumn(column);
-}
-
 void BM_FillTreeAndSelect(benchmark::State& state) {
   int count = int(state.range(0));
   InstalledReading reading(syntheticReading(count));
-  IWindow top(1000, nullptr);
+  IWindow top(window_id::mainFrame, nullptr);
   top.moveSizeTo(IRectangle(IPoint(0, 0), ISize(800, 600)));
-  auto* tree = new DetailsTreeContainer(1002, &top, &top);
-  auto* list = new ICnrCtl(1003, &top, &top, IRectangle(), ICnrCtl::defaultStyle(), ICnrCtl::Attribute(ICnrCtl::detailsView));
-  auto* details = new ICnrCtl(1008, &top, &top, IRectangle(), ICnrCtl::defaultStyle(), ICnrCtl::Attribute(ICnrCtl::detailsView));
-  tree->processList = list;
-  tree->detailsList = details;
+  ProcessPanes panes = makeProcessPanes(&top, &top, &top, &top);
+  DetailsTreeContainer* tree = panes.tree;
+  ICnrCtl* list = panes.list;
   tree->moveSizeTo(IRectangle(0, 200, 500, 600));
   list->moveSizeTo(IRectangle(500, 200, 800, 600));
-  details->moveSizeTo(IRectangle(0, 0, 800, 200));
-  list->setLineSpacing(10);
+  panes.details->moveSizeTo(IRectangle(0, 0, 800, 200));
   DetailsTreeHandler handler(tree);
-  addColumn(*list, kPidOffset, "PID");
-  addColumn(*list, kPpidOffset, "PPID");
-  addColumn(*tree, kPidOffset, "PID");
-  addColumn(*tree, kPpidOffset, "PPID");
-  for (ICnrCtl* c : {static_cast<ICnrCtl*>(tree), list, details}) {
-    c->setDeleteObjectsOnClose();
-    c->setDeleteColumnsOnClose();
-    c->setAutoDeleteObject();
-  }
+  addProcessColumns(panes);
+  deleteContentsOnClose(panes);
   tree->storeColumnOffsets();
   top.show();
   IApplication::current().processEvents();
@@ -92,6 +70,7 @@ BENCHMARK(BM_FillTreeAndSelect)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmar
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  installProgramResources();
   ICurrentApplication::initialize(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,18 +1,19 @@
 // The program's menus.
+#include "resources/ids.h"
 #include "resources/tables.h"
 
 std::vector<IMenuResource> programMenus() {
-  // Menu 1000, the main window's menu bar: "~Toolbar" opens the five places
-  // of the tool bar.
-  IMenuResource mainMenu{1000, {}};
-  mainMenu.items.push_back(IMenuItem{101,
+  // The main window's menu bar: "~Toolbar" opens the five places of the
+  // tool bar.
+  IMenuResource mainMenu{menu_id::mainMenu, {}};
+  mainMenu.items.push_back(IMenuItem{menu_id::toolbarSubmenu,
                                      "~Toolbar",
                                      {
-                                         IMenuItem{124, "Top", {}},
-                                         IMenuItem{125, "Bottom", {}},
-                                         IMenuItem{126, "Left", {}},
-                                         IMenuItem{127, "Right", {}},
-                                         IMenuItem{128, "Floating", {}},
+                                         IMenuItem{command_id::toolbarTop, "Top", {}},
+                                         IMenuItem{command_id::toolbarBottom, "Bottom", {}},
+                                         IMenuItem{command_id::toolbarLeft, "Left", {}},
+                                         IMenuItem{command_id::toolbarRight, "Right", {}},
+                                         IMenuItem{command_id::toolbarFloating, "Floating", {}},
                                      }});
   return {mainMenu};
 }

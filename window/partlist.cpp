@@ -1,16 +1,13 @@
 #include "window/partlist.h"
 
-#include <cstddef>
-
 #include "platform/base/iresource.h"
-#include "platform/ui/icnrcol.h"
 #include "platform/ui/icnrctl.h"
 #include "platform/ui/imccanvas.h"
 #include "platform/ui/imsgbox.h"
 #include "platform/ui/isplitcv.h"
+#include "resources/ids.h"
 #include "window/partlist_settings.h"
-#include "window/partobj.h"
-#include "window/procdetobj.h"
+#include "window/processpanes.h"
 #include "window/treedetc.h"
 #include "window/treedeth.h"
 
@@ -18,49 +15,38 @@ namespace {
 
 IString programString(ULONG id) { return IResourceLibrary::program().loadString(id); }
 
-// A column showing the text at that data offset of each object, with the
-// heading of that string, a line under the heading, and cells that may be
-// edited in place (no edit is ever stored).
-IContainerColumn* newColumn(ULONG dataOffset, ULONG headingId) {
-  auto* column = new IContainerColumn(dataOffset);
-  column->setHeadingText(programString(headingId));
-  column->showSeparators(IContainerColumn::horizontalSeparator);
-  column->enableDataUpdate();
-  return column;
-}
-
 }  // namespace
 
 PartsList::PartsList()
-    : IFrameWindow(1000),
+    : IFrameWindow(window_id::mainFrame),
       ICommandHandler(),
-      appName(programString(3001)),
+      appName(programString(string_id::appName)),
       profile(appName + ".ini"),
-      toolBar(101, this, IToolBar::aboveClient),
-      flyText(103, &toolBar),
-      infoText(104, this, this, IRectangle()),
+      toolBar(window_id::toolBar, this, IToolBar::aboveClient),
+      flyText(window_id::flyText, &toolBar),
+      infoText(window_id::infoText, this, this, IRectangle()),
       flyOverHelp(&flyText, &infoText, 0, 0),
-      fontsButton(129, &toolBar, &toolBar, 131, IRectangle()),
-      killButton(133, &toolBar, &toolBar, 132, IRectangle()),
-      refreshButton(135, &toolBar, &toolBar, 134, IRectangle()),
-      expandButton(143, &toolBar, &toolBar, 141, IRectangle()),
-      collapseButton(142, &toolBar, &toolBar, 140, IRectangle()),
-      showAppButton(138, &toolBar, &toolBar, 139, IRectangle()),
-      aboutButton(145, &toolBar, &toolBar, 144, IRectangle()),
-      menuBar(1000, this),
+      fontsButton(window_id::fontsButton, &toolBar, &toolBar, icon_id::fonts, IRectangle()),
+      killButton(window_id::killButton, &toolBar, &toolBar, icon_id::kill, IRectangle()),
+      refreshButton(window_id::refreshButton, &toolBar, &toolBar, icon_id::refresh, IRectangle()),
+      expandButton(window_id::expandButton, &toolBar, &toolBar, icon_id::expand, IRectangle()),
+      collapseButton(window_id::collapseButton, &toolBar, &toolBar, icon_id::collapse, IRectangle()),
+      showAppButton(window_id::showApplicationButton, &toolBar, &toolBar, icon_id::showApplication, IRectangle()),
+      aboutButton(window_id::aboutButton, &toolBar, &toolBar, icon_id::about, IRectangle()),
+      menuBar(menu_id::mainMenu, this),
       cnrFont(static_cast<const IWindow*>(nullptr)),
       colorSyncBusy(false) {
   // The panes made on the heap are deleted together with their windows (also
   // if the construction fails before it ends).
-  mainSplit = new ISplitCanvas(1001, this, this, IRectangle());
+  mainSplit = new ISplitCanvas(window_id::mainSplit, this, this, IRectangle());
   mainSplit->setAutoDeleteObject();
   setClient(mainSplit);
-  leftSplit = new ISplitCanvas(1030, mainSplit, mainSplit, IRectangle());
+  leftSplit = new ISplitCanvas(window_id::sideSplit, mainSplit, mainSplit, IRectangle());
   leftSplit->setAutoDeleteObject();
-  rightSplit = new ISplitCanvas(1030, mainSplit, mainSplit, IRectangle());
+  rightSplit = new ISplitCanvas(window_id::sideSplit, mainSplit, mainSplit, IRectangle());
   rightSplit->setAutoDeleteObject();
 
-  setIcon(1000);
+  setIcon(icon_id::program);
 
   try {
     profile.setDefaultApplicationName(appName);
@@ -72,11 +58,11 @@ PartsList::PartsList()
   cnrFont = fontGroup.font;
   LONG toolbarCmd = fontGroup.toolbarCmd;
 
-  treeCanvas = new IMultiCellCanvas(1010, leftSplit, this, IRectangle());
+  treeCanvas = new IMultiCellCanvas(window_id::treeCanvas, leftSplit, this, IRectangle());
   treeCanvas->setAutoDeleteObject();
-  detailsCanvas = new IMultiCellCanvas(1014, leftSplit, this, IRectangle());
+  detailsCanvas = new IMultiCellCanvas(window_id::detailsCanvas, leftSplit, this, IRectangle());
   detailsCanvas->setAutoDeleteObject();
-  listCanvas = new IMultiCellCanvas(1011, rightSplit, this, IRectangle());
+  listCanvas = new IMultiCellCanvas(window_id::listCanvas, rightSplit, this, IRectangle());
   listCanvas->setAutoDeleteObject();
 
   if (std::optional<WindowGroup> placed = readWindowGroup(profile, size())) {
@@ -92,49 +78,25 @@ PartsList::PartsList()
   if (split.left != 0) mainSplit->setSplitWindowPercentage(leftSplit, split.left);
   if (split.right != 0) mainSplit->setSplitWindowPercentage(rightSplit, split.right);
 
-  processTree = new DetailsTreeContainer(1002, treeCanvas, this);
-  processTree->setAutoDeleteObject();
+  ProcessPanes panes = makeProcessPanes(treeCanvas, listCanvas, detailsCanvas, this);
+  processTree = panes.tree;
+  processList = panes.list;
+  detailsList = panes.details;
   treeCanvas->addToCell(processTree, 1, 1, 1, 1);
   treeCanvas->setRowHeight(1, 30, true);
   treeCanvas->setColumnWidth(1, 100, true);
-
-  processList = new ICnrCtl(1003, listCanvas, this, IRectangle(), ICnrCtl::defaultStyle(), ICnrCtl::defaultAttribute());
-  processList->setAutoDeleteObject();
   listCanvas->addToCell(processList, 1, 1, 1, 1);
   listCanvas->setRowHeight(1, 30, true);
   listCanvas->setColumnWidth(1, 20, true);
-
-  detailsList = new ICnrCtl(1008, detailsCanvas, this, IRectangle(), ICnrCtl::defaultStyle(), ICnrCtl::defaultAttribute());
-  detailsList->setAutoDeleteObject();
   detailsCanvas->addToCell(detailsList, 1, 2, 1, 1);
   detailsCanvas->setRowHeight(1, 6, false);
   detailsCanvas->setRowHeight(2, 30, true);
   detailsCanvas->setColumnWidth(1, 100, true);
 
-  processTree->detailsList = detailsList;
-  processTree->processList = processList;
-
-  processTree->showTreeTextView();
-  processList->showDetailsView();
-  detailsList->showDetailsView();
-  processTree->showTitle(true);
-  processList->setLineSpacing(10);
-  detailsList->setLineSpacing(10);
-
   treeHandler = new DetailsTreeHandler(processTree);
   colorHandler = new ColorChangeHandler(this);
 
-  // A column finds its text at the member's offset in the object; the objects
-  // are not standard-layout (they have virtual functions), which GCC and
-  // Clang support for offsetof.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-  processList->addColumn(newColumn(ULONG(offsetof(PartObj, pidText)), 1004));
-  processList->addColumn(newColumn(ULONG(offsetof(PartObj, ppidText)), 1005));
-  processTree->addColumn(newColumn(ULONG(offsetof(PartObj, pidText)), 1004));
-  processTree->addColumn(newColumn(ULONG(offsetof(PartObj, ppidText)), 1005));
-  detailsList->addColumn(newColumn(ULONG(offsetof(ProcDetObj, lineText)), 1009));
-#pragma GCC diagnostic pop
+  addProcessColumns(panes);
 
   processList->setFont(cnrFont);
   processTree->setFont(cnrFont);
@@ -145,13 +107,13 @@ PartsList::PartsList()
   processTree->refresh(false);
   mainSplit->refresh();
 
-  fontsButton.setText(IResourceId(129));
-  killButton.setText(IResourceId(133));
-  refreshButton.setText(IResourceId(135));
-  showAppButton.setText(IResourceId(138));
-  collapseButton.setText(IResourceId(142));
-  expandButton.setText(IResourceId(143));
-  aboutButton.setText(IResourceId(145));
+  fontsButton.setText(IResourceId(string_id::fonts));
+  killButton.setText(IResourceId(string_id::kill));
+  refreshButton.setText(IResourceId(string_id::refresh));
+  showAppButton.setText(IResourceId(string_id::showApplication));
+  collapseButton.setText(IResourceId(string_id::collapse));
+  expandButton.setText(IResourceId(string_id::expand));
+  aboutButton.setText(IResourceId(string_id::about));
 
   expandButton.graphicWindow()->sizeTo(fontsButton.size());
 
@@ -163,11 +125,11 @@ PartsList::PartsList()
   toolBar.addAsLast(&expandButton, false);
   toolBar.addAsLast(&aboutButton, true);
 
-  toolBar.setFloatingTitle(IResourceId(1015));
+  toolBar.setFloatingTitle(IResourceId(string_id::floatingToolbarTitle));
 
   addExtension(&infoText, IFrameWindow::belowClient, IFrameWindow::thinLine);
 
-  flyOverHelp.setLongStringTableOffset(1000);
+  flyOverHelp.setLongStringTableOffset(string_id::longHelpOffset);
   flyOverHelp.setDefaultText(IString(""));
   flyOverHelp.handleEventsFor(&toolBar);
 
@@ -190,12 +152,7 @@ PartsList::PartsList()
   processTree->storeColumnOffsets();
   processTree->fillTree();
 
-  processTree->setDeleteObjectsOnClose();
-  processTree->setDeleteColumnsOnClose();
-  processList->setDeleteObjectsOnClose();
-  processList->setDeleteColumnsOnClose();
-  detailsList->setDeleteObjectsOnClose();
-  detailsList->setDeleteColumnsOnClose();
+  deleteContentsOnClose(panes);
 
   mainSplit->refresh();
   leftSplit->refresh();
@@ -218,30 +175,30 @@ PartsList& PartsList::restoreAndShow() {
 
 bool PartsList::command(ICommandEvent& event) {
   USHORT id = event.commandId();
-  if (id >= 121 && id <= 128) {
+  if (id >= command_id::toolbarBitmaps && id <= command_id::toolbarFloating) {
     // The command is stored first, so that a failing write leaves the tool
     // bar as it is.
     writeToolbarCommand(profile, LONG(id));
     switch (id) {
-      case 121: toolBar.setButtonView(IToolBar::bitmapView); break;
-      case 122: toolBar.setButtonView(IToolBar::textView); break;
-      case 123: toolBar.setButtonView(IToolBar::bitmapAndTextView); break;
-      case 124: toolBar.setLocation(IToolBar::aboveClient); break;
-      case 125: toolBar.setLocation(IToolBar::belowClient); break;
-      case 126: toolBar.setLocation(IToolBar::leftOfClient); break;
-      case 127: toolBar.setLocation(IToolBar::rightOfClient); break;
-      case 128: toolBar.setLocation(IToolBar::floating); break;
+      case command_id::toolbarBitmaps: toolBar.setButtonView(IToolBar::bitmapView); break;
+      case command_id::toolbarTexts: toolBar.setButtonView(IToolBar::textView); break;
+      case command_id::toolbarBitmapsAndTexts: toolBar.setButtonView(IToolBar::bitmapAndTextView); break;
+      case command_id::toolbarTop: toolBar.setLocation(IToolBar::aboveClient); break;
+      case command_id::toolbarBottom: toolBar.setLocation(IToolBar::belowClient); break;
+      case command_id::toolbarLeft: toolBar.setLocation(IToolBar::leftOfClient); break;
+      case command_id::toolbarRight: toolBar.setLocation(IToolBar::rightOfClient); break;
+      case command_id::toolbarFloating: toolBar.setLocation(IToolBar::floating); break;
     }
     return true;
   }
   switch (id) {
-    case 129: changeFonts(); break;
-    case 133: killSelectedProcess(); break;
-    case 135: refreshProcesses(); break;
-    case 138: switchToApplication(); break;
-    case 142: processTree->collapseTree(); break;
-    case 143: processTree->expandTree(); break;
-    case 145: showAbout(); break;
+    case command_id::fonts: changeFonts(); break;
+    case command_id::kill: killSelectedProcess(); break;
+    case command_id::refresh: refreshProcesses(); break;
+    case command_id::showApplication: switchToApplication(); break;
+    case command_id::collapse: processTree->collapseTree(); break;
+    case command_id::expand: processTree->expandTree(); break;
+    case command_id::about: showAbout(); break;
     default: break;
   }
   return true;

@@ -12,6 +12,7 @@
 #include "platform/ui/imccanvas.h"
 #include "platform/ui/imsgbox.h"
 #include "platform/ui/isplitcv.h"
+#include "resources/ids.h"
 #include "window/partlist.h"
 #include "window/partlist_settings.h"
 #include "window/treedetc.h"
@@ -19,15 +20,12 @@
 
 namespace {
 
-// The program's own messages: application-modal, movable boxes titled by
-// string 137 and owned by the main window.
-constexpr ULONG kMessageTitle = 137;
-constexpr ULONG kProcessGoneText = 136;
-constexpr ULONG kFontDialogTitle = 130;
+// The program's own messages: application-modal, movable boxes titled "A
+// message for you ..." and owned by the main window.
 
 IMessageBox::Response showMessage(IWindow* owner, const IString& text, const IMessageBox::Style& buttons) {
   IMessageBox box(owner);
-  box.setTitle(IResourceId(kMessageTitle));
+  box.setTitle(IResourceId(string_id::messageTitle));
   return box.show(text, buttons | IMessageBox::applicationModal | IMessageBox::moveable);
 }
 
@@ -42,7 +40,7 @@ ULONG readULONG(const unsigned char* at) {
 void PartsList::changeFonts() {
   IFont font(processTree);
   IFontDialog::Settings settings(&font);
-  settings.setTitle(IResourceId(kFontDialogTitle));
+  settings.setTitle(IResourceId(string_id::fontDialogTitle));
   IFontDialog dialog(IWindow::desktopWindow(), this, IFontDialog::resetButton, settings);
   if (dialog.pressedOK()) {
     processList->setFont(font);
@@ -71,7 +69,7 @@ void PartsList::refreshProcesses() {
   processTree->fillTree();
   if (processTree->selectProcess(pid)) return;
   processTree->selectProcess(0);
-  showMessage(this, IResourceLibrary::program().loadString(kProcessGoneText),
+  showMessage(this, IResourceLibrary::program().loadString(string_id::processGone),
               IMessageBox::okButton | IMessageBox::defButton1 | IMessageBox::informationIcon);
 }
 

@@ -61,7 +61,7 @@ FontGroup readFontGroup(const IProfile& profile, const IFont& start) {
 }
 
 LONG toolbarCommandToReplay(LONG stored) {
-  return (stored >= 121 && stored <= 128) ? stored : kDefaultToolbarCommand;
+  return (stored >= command_id::toolbarBitmaps && stored <= command_id::toolbarFloating) ? stored : kDefaultToolbarCommand;
 }
 
 std::optional<WindowGroup> readWindowGroup(const IProfile& profile, const ISize& currentSize) {

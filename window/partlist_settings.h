@@ -13,9 +13,10 @@
 #include "platform/base/istring.h"
 #include "platform/ui/ifont.h"
 #include "platform/ui/igeometry.h"
+#include "resources/ids.h"
 
 // The toolbar command stored when none (or no usable one) is: toolbar on top.
-constexpr LONG kDefaultToolbarCommand = 124;
+constexpr LONG kDefaultToolbarCommand = command_id::toolbarTop;
 
 struct FontGroup {
   IFont font;

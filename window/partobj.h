@@ -14,4 +14,9 @@ public:
 
   IString pidText;   // the process id in decimal
   IString ppidText;  // the parent process id in decimal (a parent 1 arrives as 0)
+
+  // Where the two texts lie in the object, as the columns that show them
+  // find them.
+  static ULONG pidTextOffset();
+  static ULONG ppidTextOffset();
 };

@@ -12,4 +12,8 @@ public:
   ~ProcDetObj() override;
 
   IString lineText;  // the report line as it was made, a leading line break included
+
+  // Where the line's text lies in the object, as the column that shows it
+  // finds it.
+  static ULONG lineTextOffset();
 };

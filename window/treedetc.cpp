@@ -1,5 +1,7 @@
 #include "window/treedetc.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <unordered_set>
 #include <vector>
@@ -54,16 +56,29 @@ void DetailsTreeContainer::refreshSnapshot() {
 }
 
 void DetailsTreeContainer::storeColumnOffsets() {
-  auto store = [](const ICnrCtl& container, ULONG* offsets) {
+  // A row's process id is read from the text at the first column's offset,
+  // so that column must be the PID column: with another column first, Kill,
+  // Refresh and Show application would take that column's text (a PPID, a
+  // count) for the process id. Nothing is recorded unless both containers
+  // pass.
+  auto read = [](const ICnrCtl& container, const char* name) {
+    std::array<ULONG, 3> offsets = {kNoOffset, kNoOffset, kNoOffset};
     ICnrCtl::ColumnCursor cursor(container);
-    int i = 0;
-    for (cursor.setToFirst(); cursor.isValid() && i < 3; cursor.setToNext(), ++i) {
+    std::size_t i = 0;
+    for (cursor.setToFirst(); cursor.isValid() && i < offsets.size(); cursor.setToNext(), ++i) {
       ColumnAccess access(*cursor.current());
       offsets[i] = access.offset();
     }
+    if (offsets[0] != PartObj::pidTextOffset())
+      throw IInvalidRequest(IString("storeColumnOffsets: the first column of the ") + name +
+                            (offsets[0] == kNoOffset ? " is missing" : " does not show the PID text") +
+                            "; the PID column must come first.");
+    return offsets;
   };
-  store(*this, treeColumnOffset);
-  store(partner("storeColumnOffsets"), listColumnOffset);
+  std::array<ULONG, 3> tree = read(*this, "process tree");
+  std::array<ULONG, 3> list = read(partner("storeColumnOffsets"), "PID/PPID list");
+  std::copy(tree.begin(), tree.end(), treeColumnOffset);
+  std::copy(list.begin(), list.end(), listColumnOffset);
 }
 
 void DetailsTreeContainer::fillTree() {

@@ -76,6 +76,10 @@ bool DetailsTreeHandler::cursoredChanged(ICnrEmphasisEvent& event) {
   ICnrCtl* partner = partnerOf(event.controlWindow());
   if (!partner) return false;
   ICnrCtl* from = partner == &tree ? tree.processList : &tree;
+  // A cursor move that the partner cannot follow, or a report that cannot
+  // be made, is dropped: the cursor stays where the user put it and the
+  // next move tries again. Passed on, the failure would reach the user as a
+  // message box on every move of the cursor, for nothing the user can mend.
   try {
     ICnrObj* object = event.object();
     // The object lost the cursor: nothing to pass on.
@@ -86,13 +90,10 @@ bool DetailsTreeHandler::cursoredChanged(ICnrEmphasisEvent& event) {
       return true;
     }
     tree.cursorSyncBusy = true;
-    try {
-      partner->setCursor(object);
-      partner->scrollToObject(object);
-      ULONG pid = from == &tree ? tree.treeRowPid(object) : tree.listRowPid(object);
-      if (pid != 0) tree.showDetails(pid);
-    } catch (const IException&) {
-    }
+    partner->setCursor(object);
+    partner->scrollToObject(object);
+    ULONG pid = from == &tree ? tree.treeRowPid(object) : tree.listRowPid(object);
+    if (pid != 0) tree.showDetails(pid);
   } catch (const IException&) {
   }
   return true;

@@ -1,5 +1,7 @@
 #include "window/whodialog.h"
 
+#include "resources/ids.h"
+
 ADialogCommandHandler::ADialogCommandHandler(IFrameWindow* dialog) : dialog(dialog) {}
 
 ADialogCommandHandler::~ADialogCommandHandler() = default;
@@ -9,8 +11,8 @@ bool ADialogCommandHandler::command(ICommandEvent& event) {
     case DID_CANCEL:
       dialog->dismiss(DID_CANCEL);
       return true;
-    case WhoDialog::buttonId:
-      dialog->dismiss(WhoDialog::buttonId);
+    case command_id::aboutButton:
+      dialog->dismiss(command_id::aboutButton);
       return true;
     default:
       return false;
@@ -39,26 +41,26 @@ constexpr IFrameWindow::Style aboutStyle = IFrameWindow::titleBar | IFrameWindow
 }  // namespace
 
 WhoDialog::WhoDialog(IWindow* owner)
-    : IFrameWindow(IResourceId(frameId), IWindow::desktopWindow(), owner, IRectangle(), aboutStyle),
-      canvas(canvasId, this, this),
-      aboutLine1(2004, &canvas, &canvas),
-      aboutLine2(2005, &canvas, &canvas),
-      aboutLine3(2006, &canvas, &canvas),
-      aboutLine4(2007, &canvas, &canvas),
-      aboutLine5(2008, &canvas, &canvas),
-      aboutLine6(2009, &canvas, &canvas),
-      aboutLine7(2011, &canvas, &canvas),
-      okButton(buttonId, &canvas, &canvas, IResourceId(iconId)),
+    : IFrameWindow(IResourceId(window_id::aboutFrame), IWindow::desktopWindow(), owner, IRectangle(), aboutStyle),
+      canvas(window_id::aboutCanvas, this, this),
+      aboutLine1(window_id::aboutLine1, &canvas, &canvas),
+      aboutLine2(window_id::aboutLine2, &canvas, &canvas),
+      aboutLine3(window_id::aboutLine3, &canvas, &canvas),
+      aboutLine4(window_id::aboutLine4, &canvas, &canvas),
+      aboutLine5(window_id::aboutLine5, &canvas, &canvas),
+      aboutLine6(window_id::aboutLine6, &canvas, &canvas),
+      aboutLine7(window_id::aboutLine7, &canvas, &canvas),
+      okButton(window_id::aboutOkButton, &canvas, &canvas, IResourceId(icon_id::program)),
       commandHandler(this) {
   moveSizeTo(placeFor(owner->size(), owner->rect()));
 
-  aboutLine1.setText(IResourceId(2004));
-  aboutLine2.setText(IResourceId(2005));
-  aboutLine3.setText(IResourceId(2006));
-  aboutLine4.setText(IResourceId(2007));
-  aboutLine5.setText(IResourceId(2008));
-  aboutLine6.setText(IResourceId(2009));
-  aboutLine7.setText(IResourceId(2011));
+  aboutLine1.setText(IResourceId(string_id::aboutLine1));
+  aboutLine2.setText(IResourceId(string_id::aboutLine2));
+  aboutLine3.setText(IResourceId(string_id::aboutLine3));
+  aboutLine4.setText(IResourceId(string_id::aboutLine4));
+  aboutLine5.setText(IResourceId(string_id::aboutLine5));
+  aboutLine6.setText(IResourceId(string_id::aboutLine6));
+  aboutLine7.setText(IResourceId(string_id::aboutLine7));
 
   okButton.enableDefault(true);
   okButton.enableTabStop(true);

@@ -33,12 +33,6 @@ private:
 
 class WhoDialog : public IFrameWindow {
 public:
-  // The window ids of the box; the frame's id is also its title string's.
-  static constexpr ULONG frameId = 2000;
-  static constexpr ULONG canvasId = 2001;
-  static constexpr ULONG buttonId = 2012;
-  static constexpr ULONG iconId = 1000;
-
   // Builds the complete box, hidden, centred on the owner and two thirds of
   // its size.
   explicit WhoDialog(IWindow* owner);

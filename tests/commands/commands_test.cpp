@@ -6,17 +6,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QTimer>
 
 #include <filesystem>
 
+#include "modaldriver.h"
 #include "partsfixture.h"
+#include "resources/ids.h"
 
 namespace {
 
-// Runs fn from the message loop, inside the modal loop that the caller is
-// about to start.
-void whileModal(std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); }
+using modaldriver::whileModal;
 
 QWidget* visibleTopLevel(const QString& title) {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -45,15 +44,15 @@ TEST_F(PartsListTest, ToolbarCommandsStoreTheirIdAndPlaceTheBar) {
     IToolBar::ButtonView view;
   };
   const Case cases[] = {
-      {125, IToolBar::belowClient, IToolBar::bitmapAndTextView},
-      {126, IToolBar::leftOfClient, IToolBar::bitmapAndTextView},
-      {127, IToolBar::rightOfClient, IToolBar::bitmapAndTextView},
-      {128, IToolBar::floating, IToolBar::bitmapAndTextView},
-      {124, IToolBar::aboveClient, IToolBar::bitmapAndTextView},
-      {124, IToolBar::aboveClient, IToolBar::bitmapAndTextView},  // again: stored again
-      {121, IToolBar::aboveClient, IToolBar::bitmapView},
-      {122, IToolBar::aboveClient, IToolBar::textView},
-      {123, IToolBar::aboveClient, IToolBar::bitmapAndTextView},
+      {command_id::toolbarBottom, IToolBar::belowClient, IToolBar::bitmapAndTextView},
+      {command_id::toolbarLeft, IToolBar::leftOfClient, IToolBar::bitmapAndTextView},
+      {command_id::toolbarRight, IToolBar::rightOfClient, IToolBar::bitmapAndTextView},
+      {command_id::toolbarFloating, IToolBar::floating, IToolBar::bitmapAndTextView},
+      {command_id::toolbarTop, IToolBar::aboveClient, IToolBar::bitmapAndTextView},
+      {command_id::toolbarTop, IToolBar::aboveClient, IToolBar::bitmapAndTextView},  // again: stored again
+      {command_id::toolbarBitmaps, IToolBar::aboveClient, IToolBar::bitmapView},
+      {command_id::toolbarTexts, IToolBar::aboveClient, IToolBar::textView},
+      {command_id::toolbarBitmapsAndTexts, IToolBar::aboveClient, IToolBar::bitmapAndTextView},
   };
   IToolBar& bar = PartsListAccess::toolBar(window());
   for (const Case& c : cases) {
@@ -72,7 +71,7 @@ TEST_F(PartsListTest, AFailedToolbarWriteLeavesTheBarWhereItWas) {
   // The profile file becomes a directory: the write cannot replace it.
   std::filesystem::remove("kelmsort.ini");
   std::filesystem::create_directories("kelmsort.ini/blocked");
-  EXPECT_THROW(command(126), IException);
+  EXPECT_THROW(command(command_id::toolbarLeft), IException);
   EXPECT_EQ(PartsListAccess::toolBar(window()).location(), IToolBar::aboveClient);
   std::filesystem::remove_all("kelmsort.ini");
 }
@@ -82,7 +81,7 @@ TEST_F(PartsListTest, AnExceptionLeavingACommandIsShownAndTheProgramGoesOn) {
   std::filesystem::remove("kelmsort.ini");
   std::filesystem::create_directories("kelmsort.ini/blocked");
   // As a click on the menu delivers it: from the message loop.
-  window().postEvent(WM_COMMAND, IEventParameter(USHORT(127), USHORT(0)), IEventParameter(CMDSRC_MENU, 0));
+  window().postEvent(WM_COMMAND, IEventParameter(command_id::toolbarRight, USHORT(0)), IEventParameter(CMDSRC_MENU, 0));
   QApplication::processEvents();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].title.empty());
@@ -90,7 +89,7 @@ TEST_F(PartsListTest, AnExceptionLeavingACommandIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(PartsListAccess::toolBar(window()).location(), IToolBar::aboveClient);
   std::filesystem::remove_all("kelmsort.ini");
   // The window still takes commands.
-  EXPECT_TRUE(command(127));
+  EXPECT_TRUE(command(command_id::toolbarRight));
   EXPECT_EQ(PartsListAccess::toolBar(window()).location(), IToolBar::rightOfClient);
 }
 
@@ -122,10 +121,10 @@ TEST_F(PartsListTest, CollapseAndExpandChangeTheTreeAndTheListWithIt) {
   tree().expandTree();
   const ULONG all = tree().objectCount();
   ASSERT_GT(all, 1u);
-  EXPECT_TRUE(command(142));
+  EXPECT_TRUE(command(command_id::collapse));
   EXPECT_EQ(listPids(), std::vector<ULONG>{0});
   EXPECT_FALSE(tree().isExpanded(tree().topNode()));
-  EXPECT_TRUE(command(143));
+  EXPECT_TRUE(command(command_id::expand));
   EXPECT_EQ(list().shownObjects().size(), all);
   EXPECT_TRUE(boxes.empty());
 }
@@ -138,11 +137,11 @@ TEST_F(PartsListTest, AboutShowsAFreshBoxModallyAndDestroysIt) {
     QWidget* box = visibleTopLevel("About torvane");
     ASSERT_NE(box, nullptr);
     wasVisible = true;
-    auto* button = box->findChild<QAbstractButton*>("2012");
+    auto* button = box->findChild<QAbstractButton*>(QString::number(window_id::aboutOkButton));
     ASSERT_NE(button, nullptr);
     button->click();
   });
-  EXPECT_TRUE(command(145));
+  EXPECT_TRUE(command(command_id::about));
   EXPECT_TRUE(wasVisible);
   // The box is gone once the command returns.
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->windowTitle(), "About torvane");

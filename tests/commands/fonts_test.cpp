@@ -9,6 +9,7 @@
 #include "modaldriver.h"
 #include "partsfixture.h"
 #include "platform/ui/ifontdlg.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(PartsListTest, FontsOkGivesTheChosenFontToAllThreeAndStoresIt) {
     dialog->setCurrentFont(chosen);
     modaldriver::click(dialog, QDialogButtonBox::Ok);
   });
-  EXPECT_TRUE(command(129));
+  EXPECT_TRUE(command(command_id::fonts));
   EXPECT_EQ(title, "Select a font....");
   EXPECT_EQ(started.pointSize(), 8);  // "Helv" 8 on a first start
 
@@ -65,7 +66,7 @@ TEST_F(PartsListTest, FontsOkWithoutAChangeKeepsTheFont) {
   for (const IFont& start : {IFont("Helv", 8), IFont("Helv", 10).setBold(), IFont("Helv", 9).setItalic()}) {
     tree().setFont(start);
     modaldriver::whenOpen<QFontDialog>([](QFontDialog* dialog) { modaldriver::click(dialog, QDialogButtonBox::Ok); });
-    EXPECT_TRUE(command(129));
+    EXPECT_TRUE(command(command_id::fonts));
     EXPECT_EQ(tree().font(), start) << start.pointSize();
     FontKeys keys = readFontKeys();
     EXPECT_EQ(keys.face, "Helv");
@@ -91,7 +92,7 @@ TEST_F(PartsListTest, FontsCancelKeepsTheFontsAndStoresTheTreesFont) {
         dialog->close();
     });
     std::filesystem::remove("kelmsort.ini");
-    EXPECT_TRUE(command(129)) << way;
+    EXPECT_TRUE(command(command_id::fonts)) << way;
     EXPECT_EQ(tree().font(), before) << way;
     EXPECT_EQ(list().font(), before) << way;
     EXPECT_EQ(PartsListAccess::details(window()).font(), detailsBefore) << way;
@@ -111,7 +112,7 @@ TEST_F(PartsListTest, AFailedFontKeyWriteIsShownAndTheChosenFontStays) {
   });
   std::filesystem::remove("kelmsort.ini");
   std::filesystem::create_directories("kelmsort.ini/blocked");
-  EXPECT_TRUE(command(129));
+  EXPECT_TRUE(command(command_id::fonts));
   IFontDialog::setResponder({});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].title.empty());
@@ -129,7 +130,7 @@ TEST_F(PartsListTest, TheDialogStartsFromTheTreesFontWithAResetButton) {
     seen = shown;
     return false;
   });
-  EXPECT_TRUE(command(129));
+  EXPECT_TRUE(command(command_id::fonts));
   IFontDialog::setResponder({});
   EXPECT_EQ(seen.title, "Select a font....");
   EXPECT_TRUE(seen.resetButton);

@@ -7,6 +7,7 @@
 
 #include "partsfixture.h"
 #include "platform/ui/ifontdlg.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -22,13 +23,13 @@ TEST_F(PartsListTest, TwoWindowsOnOneProfileKeepEachOthersSettings) {
     chosen = IFont("DejaVu Sans Mono", 12);
     return true;
   });
-  EXPECT_TRUE(sendCommand(*second, 129));  // the second stores its font
+  EXPECT_TRUE(sendCommand(*second, command_id::fonts));  // the second stores its font
   IFontDialog::setResponder({});
   {
     std::ofstream edit("kelmsort.ini", std::ios::app | std::ios::binary);
     edit << "[mine]\nnote=6869\n";
   }
-  EXPECT_TRUE(sendCommand(*second, 126));  // and places its tool bar left
+  EXPECT_TRUE(sendCommand(*second, command_id::toolbarLeft));  // and places its tool bar left
   EXPECT_FALSE(systemCommand(SC_CLOSE));   // the first closes
 
   IProfile profile("kelmsort.ini");

@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 #include <csignal>
 #include <fstream>
@@ -16,9 +15,11 @@
 #include <sys/wait.h>
 
 #include "childprocess.h"
+#include "modaldriver.h"
 #include "partsfixture.h"
-#include "tests/window/viewinput.h"
+#include "resources/ids.h"
 #include "tests/readingbuilder/readingbuilder.h"
+#include "tests/window/viewinput.h"
 
 using namespace std::chrono_literals;
 using osproctest::Child;
@@ -48,7 +49,7 @@ TEST_F(PartsListTest, RefreshKeepsTheSelectionOfAProcessThatStillRuns) {
   ASSERT_TRUE(tree().selectProcess(6));
   {
     InstalledReading second(reading({5, 6, 9, 11}));
-    EXPECT_TRUE(command(135));
+    EXPECT_TRUE(command(command_id::refresh));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(tree().selectedPid(), 6u);
     // The list holds the new reading's rows.
@@ -64,7 +65,7 @@ TEST_F(PartsListTest, RefreshShowsTheBoxWhenTheSelectedProcessIsGoneOrNoneWasSel
   ASSERT_TRUE(tree().selectProcess(7));
   {
     InstalledReading second(reading({5, 6, 9}));
-    EXPECT_TRUE(command(135));
+    EXPECT_TRUE(command(command_id::refresh));
   }
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, kTitle);
@@ -80,7 +81,7 @@ TEST_F(PartsListTest, RefreshShowsTheBoxWhenTheSelectedProcessIsGoneOrNoneWasSel
   ASSERT_EQ(tree().selectedPid(), 0xFFFFFFFFu);
   boxes.clear();
   InstalledReading third(reading({5, 9}));
-  EXPECT_TRUE(command(135));
+  EXPECT_TRUE(command(command_id::refresh));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, kGone);
   EXPECT_EQ(tree().selectedPid(), 0u);
@@ -127,7 +128,7 @@ TEST_F(PartsListTest, TheKillPromptNamesTheRowPickedLast) {
   EXPECT_EQ(viewinput::indexOf(&list(), row(9)).data().toString(), QString("9"));
 
   answer = [](const IMessageBox::Shown&) { return IMessageBox::cancel; };
-  EXPECT_TRUE(command(133));
+  EXPECT_TRUE(command(command_id::kill));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Do you want to kill process /usr/bin/top ?");
   EXPECT_EQ(tree().selectedPid(), 9u);
@@ -157,7 +158,7 @@ TEST_F(KillTest, EndsExactlyTheSelectedProcessAfterThePrompt) {
   const ULONG pid = ULONG(victim.pid());
   const IString name = select(pid);
   EXPECT_FALSE(name.empty());
-  EXPECT_TRUE(command(133));
+  EXPECT_TRUE(command(command_id::kill));
   ASSERT_EQ(boxes.size(), 1u);  // the prompt, and no failure box
   EXPECT_EQ(boxes[0].title, kTitle);
   EXPECT_EQ(boxes[0].text, "Do you want to kill process " + name + " ?");
@@ -182,7 +183,7 @@ TEST_F(KillTest, WhatNamesNoLiveProcessOfTheReadingIsReportedAndNothingEnds) {
   window();
   ASSERT_TRUE(tree().selectProcess(0));
   EXPECT_EQ(tree().selectedName(), "root");
-  EXPECT_TRUE(command(133));
+  EXPECT_TRUE(command(command_id::kill));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "Do you want to kill process root ?");
   EXPECT_EQ(boxes[1].title, kTitle);
@@ -193,7 +194,7 @@ TEST_F(KillTest, WhatNamesNoLiveProcessOfTheReadingIsReportedAndNothingEnds) {
   // No row selected.
   boxes.clear();
   for (ICnrObj* row : list().shownObjects()) list().setSelected(row, false);
-  EXPECT_TRUE(command(133));
+  EXPECT_TRUE(command(command_id::kill));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "Do you want to kill process -1 ?");
   EXPECT_EQ(boxes[1].text, "Could not kill -1.");
@@ -202,7 +203,7 @@ TEST_F(KillTest, WhatNamesNoLiveProcessOfTheReadingIsReportedAndNothingEnds) {
   boxes.clear();
   const IString name = select(ULONG(victim.pid()));
   ASSERT_EQ(victim.endWith(SIGTERM), SIGTERM);
-  EXPECT_TRUE(command(133));
+  EXPECT_TRUE(command(command_id::kill));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, "Could not kill " + name + ".");
 
@@ -231,7 +232,7 @@ TEST_F(KillTest, AProcessThatReusedTheIdOfTheSelectedRowIsNotKilled) {
   std::optional<Child> reuser = startWithId(pid);
   if (!reuser) GTEST_SKIP() << "this host does not let the test reuse a process id";
 
-  EXPECT_TRUE(command(133));
+  EXPECT_TRUE(command(command_id::kill));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "Do you want to kill process " + name + " ?");
   EXPECT_EQ(boxes[1].text, "Could not kill " + name + ".");
@@ -246,7 +247,7 @@ TEST_F(KillTest, TheIdIsReadAfterThePromptIsAnswered) {
     tree().selectProcess(ULONG(sibling.pid()));
     return IMessageBox::ok;
   };
-  EXPECT_TRUE(command(133));
+  EXPECT_TRUE(command(command_id::kill));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(sibling.waitFor(5s).has_value());
   EXPECT_TRUE(victim.running());
@@ -255,7 +256,7 @@ TEST_F(KillTest, TheIdIsReadAfterThePromptIsAnswered) {
 TEST_F(KillTest, CancelDoesNothing) {
   answer = [](const IMessageBox::Shown&) { return IMessageBox::cancel; };
   select(ULONG(victim.pid()));
-  EXPECT_TRUE(command(133));
+  EXPECT_TRUE(command(command_id::kill));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(victim.running());
   EXPECT_TRUE(sibling.running());
@@ -270,7 +271,7 @@ TEST_F(KillTest, TheRealPromptKillsOnlyOnOk) {
   enum Answer { enter, escape, closeBox, ok };
   for (Answer a : {enter, escape, closeBox, ok}) {
     bool seen = false;
-    QTimer::singleShot(0, qApp, [&] {
+    modaldriver::whileModal([&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
       seen = true;
@@ -283,7 +284,7 @@ TEST_F(KillTest, TheRealPromptKillsOnlyOnOk) {
         case ok: box->button(QMessageBox::Ok)->click(); break;
       }
     });
-    EXPECT_TRUE(command(133));
+    EXPECT_TRUE(command(command_id::kill));
     EXPECT_TRUE(seen) << a;
     if (a != ok) {
       EXPECT_TRUE(victim.running()) << a;

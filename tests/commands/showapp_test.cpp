@@ -10,6 +10,7 @@
 
 #include "partsfixture.h"
 #include "xserver.h"
+#include "resources/ids.h"
 
 using namespace std::chrono_literals;
 using osproctest::eventually;
@@ -60,25 +61,25 @@ TEST_F(ShowApplicationTest, BringsTheSelectedProcessesWindowToTheForeground) {
   window();  // reads the host with the three window processes in it
 
   ASSERT_TRUE(tree().selectProcess(ULONG(b.process.pid())));
-  EXPECT_TRUE(command(138));
+  EXPECT_TRUE(command(command_id::showApplication));
   EXPECT_TRUE(eventually([&] { return server->activeWindow() == b.id; }));
 
   ASSERT_TRUE(tree().selectProcess(ULONG(a.process.pid())));
-  EXPECT_TRUE(command(138));
+  EXPECT_TRUE(command(command_id::showApplication));
   EXPECT_TRUE(eventually([&] { return server->activeWindow() == a.id; }));
   EXPECT_TRUE(staysActive(a.id));  // not the second window after it
 
   ASSERT_TRUE(tree().selectProcess(ULONG(windowless.pid())));
-  EXPECT_TRUE(command(138));
+  EXPECT_TRUE(command(command_id::showApplication));
   EXPECT_TRUE(staysActive(a.id));
 
   ASSERT_TRUE(tree().selectProcess(0));
-  EXPECT_TRUE(command(138));
+  EXPECT_TRUE(command(command_id::showApplication));
   EXPECT_TRUE(staysActive(a.id));
 
   for (ICnrObj* row : list().shownObjects()) list().setSelected(row, false);
   ASSERT_EQ(tree().selectedPid(), 0xFFFFFFFFu);
-  EXPECT_TRUE(command(138));
+  EXPECT_TRUE(command(command_id::showApplication));
   EXPECT_TRUE(staysActive(a.id));
   EXPECT_TRUE(boxes.empty());
 }

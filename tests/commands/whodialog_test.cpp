@@ -6,10 +6,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
+#include "modaldriver.h"
 #include "platform/base/iresource.h"
+#include "resources/ids.h"
 #include "window/whodialog.h"
 
 // Readable rectangles in failure messages.
@@ -19,6 +20,11 @@ inline void PrintTo(const IRectangle& r, std::ostream* os) {
 inline void PrintTo(const ISize& s, std::ostream* os) { *os << s.width() << "x" << s.height(); }
 
 namespace {
+
+// The seven lines, from the top; each line's string has its window's id.
+constexpr ULONG kLineIds[] = {window_id::aboutLine1, window_id::aboutLine2, window_id::aboutLine3,
+                              window_id::aboutLine4, window_id::aboutLine5, window_id::aboutLine6,
+                              window_id::aboutLine7};
 
 struct PlaceCase {
   ISize ownerSize;
@@ -54,9 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Far past the screen's edge: the rectangle is kept as computed.
         PlaceCase{ISize(600, 450), IRectangle(5000, 4000, 5600, 4450), IRectangle(5100, 4075, 5500, 4375)}));
 
-// Runs fn from the message loop once the modal loop that the caller is about
-// to start is running.
-void whileModal(std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); }
+using modaldriver::whileModal;
 
 QWidget* topLevelTitled(const QString& title) {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -66,13 +70,13 @@ QWidget* topLevelTitled(const QString& title) {
 
 class WhoDialogTest : public testing::Test {
 protected:
-  WhoDialogTest() : owner(1000) { owner.moveSizeTo(IRectangle(100, 100, 400, 300)); }
+  WhoDialogTest() : owner(window_id::mainFrame) { owner.moveSizeTo(IRectangle(100, 100, 400, 300)); }
   ~WhoDialogTest() override { owner.close(); }
   IFrameWindow owner;
 };
 
 TEST_F(WhoDialogTest, IsBuiltHiddenAtItsPlaceWithTitleLinesAndDefaultButton) {
-  owner.setIcon(IResourceId(WhoDialog::iconId));
+  owner.setIcon(IResourceId(icon_id::program));
   WhoDialog box(&owner);
   EXPECT_FALSE(box.isVisible());
   EXPECT_EQ(box.title(), IString("About torvane"));
@@ -85,22 +89,22 @@ TEST_F(WhoDialogTest, IsBuiltHiddenAtItsPlaceWithTitleLinesAndDefaultButton) {
   // The box has no icon of its own, and does not take its owner's.
   EXPECT_TRUE(widget->windowIcon().isNull());
   const IResourceLibrary& library = IResourceLibrary::program();
-  for (ULONG id : {2004u, 2005u, 2006u, 2007u, 2008u, 2009u, 2011u}) {
+  for (ULONG id : kLineIds) {
     auto* label = widget->findChild<QLabel*>(QString::number(id));
     ASSERT_NE(label, nullptr) << id;
     EXPECT_EQ(label->text().toStdString(), library.loadString(id).str()) << id;
   }
   // Lines 1 to 7 stand one under the other, in the order of their ids.
   int previousY = -1;
-  for (ULONG id : {2004u, 2005u, 2006u, 2007u, 2008u, 2009u, 2011u}) {
+  for (ULONG id : kLineIds) {
     auto* label = widget->findChild<QLabel*>(QString::number(id));
     EXPECT_GT(label->y(), previousY) << id;
     previousY = label->y();
   }
-  auto* button = widget->findChild<QAbstractButton*>(QString::number(WhoDialog::buttonId));
+  auto* button = widget->findChild<QAbstractButton*>(QString::number(window_id::aboutOkButton));
   ASSERT_NE(button, nullptr);
   EXPECT_GT(button->y(), previousY);
-  EXPECT_LT(button->x(), widget->findChild<QLabel*>("2004")->x());
+  EXPECT_LT(button->x(), widget->findChild<QLabel*>(QString::number(window_id::aboutLine1))->x());
 }
 
 // The grid: two empty rows of 10 pixels above the lines, 10-pixel gaps in
@@ -112,14 +116,14 @@ TEST_F(WhoDialogTest, LaysTheLinesAndTheButtonOutOnItsGrid) {
   QApplication::processEvents();
   QWidget* canvas = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->windowTitle() == "About torvane") canvas = w->findChild<QWidget*>("2001");
+    if (w->windowTitle() == "About torvane") canvas = w->findChild<QWidget*>(QString::number(window_id::aboutCanvas));
   ASSERT_NE(canvas, nullptr);
-  auto* button = canvas->findChild<QAbstractButton*>(QString::number(WhoDialog::buttonId));
+  auto* button = canvas->findChild<QAbstractButton*>(QString::number(window_id::aboutOkButton));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->x(), 10);
 
   int y = 20;
-  for (ULONG id : {2004u, 2005u, 2006u, 2007u, 2008u, 2009u, 2011u}) {
+  for (ULONG id : kLineIds) {
     auto* label = canvas->findChild<QLabel*>(QString::number(id));
     ASSERT_NE(label, nullptr) << id;
     EXPECT_EQ(label->parentWidget(), canvas) << id;
@@ -151,7 +155,7 @@ TEST_F(WhoDialogTest, ButtonEndsTheBoxWith2012) {
   whileModal([] {
     QWidget* w = topLevelTitled("About torvane");
     ASSERT_NE(w, nullptr);
-    auto* button = w->findChild<QAbstractButton*>(QString::number(WhoDialog::buttonId));
+    auto* button = w->findChild<QAbstractButton*>(QString::number(window_id::aboutOkButton));
     ASSERT_NE(button, nullptr);
     button->click();
   });
@@ -164,7 +168,7 @@ TEST_F(WhoDialogTest, EnterPressesTheDefaultButton) {
   whileModal([] {
     QWidget* w = topLevelTitled("About torvane");
     ASSERT_NE(w, nullptr);
-    auto* button = w->findChild<QAbstractButton*>(QString::number(WhoDialog::buttonId));
+    auto* button = w->findChild<QAbstractButton*>(QString::number(window_id::aboutOkButton));
     ASSERT_NE(button, nullptr);
     QTest::keyClick(button, Qt::Key_Return);
   });
@@ -192,19 +196,19 @@ TEST_F(WhoDialogTest, OtherCommandsAreLeftUnhandledAndTheBoxStaysOpen) {
   bool stillOpen = false;
   whileModal([&] {
     box.sendEvent(WM_COMMAND, 300);
-    box.sendEvent(WM_COMMAND, 145);
+    box.sendEvent(WM_COMMAND, command_id::about);
     stillOpen = box.isVisible() && box.isModal();
-    box.sendEvent(WM_COMMAND, WhoDialog::buttonId);
+    box.sendEvent(WM_COMMAND, command_id::aboutButton);
   });
   EXPECT_EQ(box.showModally(), 2012u);
   EXPECT_TRUE(stillOpen);
 }
 
 TEST(ADialogCommandHandler, AnswersOnlyCancelAndTheButton) {
-  IFrameWindow frame(2000);
+  IFrameWindow frame(window_id::aboutFrame);
   ADialogCommandHandler handler(&frame);
   handler.handleEventsFor(&frame);
-  for (USHORT id : {USHORT(2), USHORT(2012)}) {
+  for (USHORT id : {command_id::cancel, command_id::aboutButton}) {
     IEvent event(&frame, WM_COMMAND, id);
     EXPECT_TRUE(handler.dispatchHandlerEvent(event)) << id;
   }

@@ -1,8 +1,14 @@
 #pragma once
-// Drives a modal dialog of the window layer from a test: the action runs on
-// the dialog once it is the application's active modal widget, from inside
-// its modal loop. For tests of the layer and of the program's windows; the
-// test links Qt Widgets.
+// Drives a modal box of the window layer from a test: the action runs on
+// the box once it is the application's active modal widget, from inside its
+// modal loop. For tests of the layer and of the program's windows; the test
+// links Qt Widgets.
+//
+// Whatever the action does, the box does not outlive it: an assertion that
+// fails inside the action returns from it early, and the box it was meant
+// to close would keep the modal loop, and with it the whole test, running
+// until ctest's timeout. The helpers here close such a box as the action
+// ends.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +17,50 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
 namespace modaldriver {
+
+// Closes a box as its user would dismiss it: a dialog is rejected, any
+// other window (a frame shown modally) is closed.
+inline void closeBox(QWidget* box) {
+  if (auto* dialog = qobject_cast<QDialog*>(box))
+    dialog->reject();
+  else
+    box->close();
+}
+
+// Made at the start of an action inside a modal loop: when it goes out of
+// scope, however the action ended (done, a failed ASSERT, an exception), the
+// modal box that was open at the start is closed if it is still open, and a
+// box left open counts as a failure of its own.
+class CloseBoxWhenDone {
+public:
+  CloseBoxWhenDone() : box_(QApplication::activeModalWidget()) {}
+  CloseBoxWhenDone(const CloseBoxWhenDone&) = delete;
+  CloseBoxWhenDone& operator=(const CloseBoxWhenDone&) = delete;
+  ~CloseBoxWhenDone() {
+    if (!box_ || !box_->isVisible()) return;
+    ADD_FAILURE() << "the modal box was still open when the test's action ended; it is closed now";
+    closeBox(box_);
+  }
+
+private:
+  QPointer<QWidget> box_;
+};
+
+// Runs `action` from the message loop, inside the modal loop that the
+// caller is about to start, and closes the box if the action leaves it open.
+inline void whileModal(std::function<void()> action) {
+  QTimer::singleShot(0, qApp, [action = std::move(action)] {
+    CloseBoxWhenDone closeAfter;
+    action();
+  });
+}
 
 // Runs `action` on the next modal dialog of type Dialog that opens. If none
 // opens within ten seconds, every open modal dialog is rejected and the test
@@ -31,6 +75,7 @@ void whenOpen(std::function<void(Dialog*)> action) {
       timer->stop();
       timer->deleteLater();
       delete clock;
+      CloseBoxWhenDone closeAfter;
       action(dialog);
       return;
     }

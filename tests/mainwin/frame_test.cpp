@@ -30,6 +30,7 @@
 #include "platform/ui/istatictext.h"
 #include "platform/ui/itoolbar.h"
 #include "platform/ui/private/qtconv.h"
+#include "tests/fontdlg/modaldriver.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST(Frame, ModalFrameEndsWithTheDismissValueOrWithCancelOnClose) {
                       IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder);
   EXPECT_FALSE(dialog.isVisible());
 
-  QTimer::singleShot(0, [&] {
+  modaldriver::whileModal([&] {
     EXPECT_TRUE(dialog.isModal());
     EXPECT_TRUE(dialog.isVisible());
     dialog.dismiss(2012);
@@ -124,7 +125,7 @@ TEST(Frame, ModalFrameEndsWithTheDismissValueOrWithCancelOnClose) {
   Commands handler;
   handler.consumeCommands = false;
   handler.handleEventsFor(&dialog);
-  QTimer::singleShot(0, [&] { closeFromWindowSystem(&dialog); });
+  modaldriver::whileModal([&] { closeFromWindowSystem(&dialog); });
   EXPECT_EQ(dialog.showModally(), ULONG(DID_CANCEL));
   EXPECT_EQ(handler.systemCommands, (std::vector<USHORT>{SC_CLOSE}));
   EXPECT_EQ(handler.commands, (std::vector<USHORT>{DID_CANCEL}));
@@ -423,14 +424,14 @@ TEST(MessageBox, EscapeCountsAsCancel) {
   IFrameWindow owner(1000);
   owner.show();
   IMessageBox box(&owner);
-  QTimer::singleShot(0, [] {
+  modaldriver::whileModal([] {
     QWidget* active = QApplication::activeModalWidget();
     ASSERT_NE(active, nullptr);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(active, &escape);
   });
   EXPECT_EQ(box.show(IString("Really?"), IMessageBox::okButton), IMessageBox::cancel);
-  QTimer::singleShot(0, [] {
+  modaldriver::whileModal([] {
     QWidget* active = QApplication::activeModalWidget();
     ASSERT_NE(active, nullptr);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

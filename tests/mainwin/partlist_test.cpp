@@ -22,6 +22,7 @@
 #include "platform/base/iprofile.h"
 #include "platform/ui/imsgbox.h"
 #include "platform/ui/private/qtconv.h"
+#include "resources/ids.h"
 #include "tests/mainwin/testdir.h"
 #include "window/partlist.h"
 
@@ -55,7 +56,7 @@ protected:
     return *window;
   }
   QMainWindow* frame() { return static_cast<QMainWindow*>(IWindowAccess::widget(window.get())); }
-  QToolBar* toolBar() { return frame()->findChild<QToolBar*>(QStringLiteral("101")); }
+  QToolBar* toolBar() { return frame()->findChild<QToolBar*>(QString::number(window_id::toolBar)); }
 
   // Closes the window as the user does and ends it; answers the value of a
   // key of the profile then ("" when it is missing).
@@ -129,8 +130,8 @@ TEST_F(MainWindow, FirstStartWithoutProfile) {
 TEST_F(MainWindow, TreeHoldsTheProcessesBelowRootWithTheListLevelBeside) {
   start().restoreAndShow();
   QApplication::processEvents();
-  QTreeView* tree = frame()->findChild<QWidget*>(QStringLiteral("1010"))->findChild<QTreeView*>();
-  QTreeView* list = frame()->findChild<QWidget*>(QStringLiteral("1011"))->findChild<QTreeView*>();
+  QTreeView* tree = frame()->findChild<QWidget*>(QString::number(window_id::treeCanvas))->findChild<QTreeView*>();
+  QTreeView* list = frame()->findChild<QWidget*>(QString::number(window_id::listCanvas))->findChild<QTreeView*>();
   ASSERT_TRUE(tree && list);
   ASSERT_EQ(tree->model()->rowCount(), 1);
   QModelIndex root = tree->model()->index(0, 0);
@@ -324,7 +325,7 @@ TEST_F(MainWindow, AProfileThatCannotBeWrittenIsShownAndTheWindowStillStarts) {
   EXPECT_NE(boxes[0].find("kelmsort.ini"), std::string::npos) << boxes[0];
   EXPECT_EQ(titles[0], "");
   EXPECT_EQ(frame()->toolBarArea(toolBar()), Qt::TopToolBarArea);
-  EXPECT_GT(frame()->findChild<QWidget*>(QStringLiteral("1010"))->findChild<QTreeView*>()->model()->rowCount(), 0);
+  EXPECT_GT(frame()->findChild<QWidget*>(QString::number(window_id::treeCanvas))->findChild<QTreeView*>()->model()->rowCount(), 0);
   window->restoreAndShow();
   // Closing shows the failed layout write the same way, and closes.
   closeWindow();
@@ -353,20 +354,22 @@ TEST_F(MainWindow, EveryCommandIsHandledAndToolbarCommandsAreStoredFirst) {
   for (auto [id, style] : views) {
     w.sendEvent(WM_COMMAND, id);
     EXPECT_EQ(integerKey("toolbar"), LONG(id));
-    for (const char* button : {"129", "133", "135", "138", "142", "143", "145"})
-      EXPECT_EQ(toolBar()->findChild<QToolButton*>(QString::fromLatin1(button))->toolButtonStyle(), style) << id;
+    for (ULONG button : {window_id::fontsButton, window_id::killButton, window_id::refreshButton,
+                         window_id::showApplicationButton, window_id::collapseButton, window_id::expandButton,
+                         window_id::aboutButton})
+      EXPECT_EQ(toolBar()->findChild<QToolButton*>(QString::number(button))->toolButtonStyle(), style) << id;
   }
 }
 
 TEST_F(MainWindow, FlyOverHelpOverTheButtonsAndTheBar) {
   start().restoreAndShow();
-  auto* kill = toolBar()->findChild<QToolButton*>(QStringLiteral("133"));
+  auto* kill = toolBar()->findChild<QToolButton*>(QString::number(window_id::killButton));
   ASSERT_NE(kill, nullptr);
   QWidget* bubble = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->objectName() == QStringLiteral("103")) bubble = top;
+    if (top->objectName() == QString::number(window_id::flyText)) bubble = top;
   ASSERT_NE(bubble, nullptr);
-  auto* info = frame()->findChild<QLabel*>(QStringLiteral("104"));
+  auto* info = frame()->findChild<QLabel*>(QString::number(window_id::infoText));
   ASSERT_NE(info, nullptr);
 
   QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));

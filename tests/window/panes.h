@@ -1,25 +1,25 @@
 #pragma once
-// The three containers of the main window as the main window makes them
-// (tree, PID/PPID list, details list, their columns and the handler), and
-// readings stated as lists of processes.
+// The three containers of the main window, made by the window's own
+// makeProcessPanes and addProcessColumns (tree, PID/PPID list, details list,
+// their columns and the handler), and readings stated as lists of processes.
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <QTreeView>
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "platform/ui/icnrcol.h"
 #include "platform/ui/icnrctl.h"
 #include "platform/ui/iwindow.h"
 #include "platform/ui/private/qtconv.h"
+#include "resources/ids.h"
 #include "tests/readingbuilder/readingbuilder.h"
 #include "window/partobj.h"
 #include "window/procdetobj.h"
+#include "window/processpanes.h"
 #include "window/treedetc.h"
 #include "window/treedeth.h"
 
@@ -48,35 +48,20 @@ inline std::vector<unsigned char> readingOf(const std::vector<Proc>& procs) {
 
 class Panes {
 public:
-  IWindow* top = new IWindow(1000, nullptr);
+  IWindow* top = new IWindow(window_id::mainFrame, nullptr);
   DetailsTreeContainer* tree = nullptr;
   ICnrCtl* list = nullptr;
   ICnrCtl* details = nullptr;
   std::unique_ptr<DetailsTreeHandler> handler;
 
   Panes() {
-    tree = new DetailsTreeContainer(1002, top, top);
-    list = new ICnrCtl(1003, top, top, IRectangle(), ICnrCtl::defaultStyle(), ICnrCtl::Attribute(ICnrCtl::detailsView));
-    details = new ICnrCtl(1008, top, top, IRectangle(), ICnrCtl::defaultStyle(), ICnrCtl::Attribute(ICnrCtl::detailsView));
-    tree->processList = list;
-    tree->detailsList = details;
-    tree->showTreeTextView();
-    tree->showTitle();
-    list->showDetailsView();
-    details->showDetailsView();
-    list->setLineSpacing(10);
-    details->setLineSpacing(10);
+    ProcessPanes panes = makeProcessPanes(top, top, top, top);
+    tree = panes.tree;
+    list = panes.list;
+    details = panes.details;
     handler = std::make_unique<DetailsTreeHandler>(tree);
-    addColumn(list, offsetof(PartObj, pidText), "PID");
-    addColumn(list, offsetof(PartObj, ppidText), "PPID");
-    addColumn(tree, offsetof(PartObj, pidText), "PID");
-    addColumn(tree, offsetof(PartObj, ppidText), "PPID");
-    addColumn(details, offsetof(ProcDetObj, lineText), "Process Details");
-    for (ICnrCtl* c : {static_cast<ICnrCtl*>(tree), list, details}) {
-      c->setDeleteObjectsOnClose();
-      c->setDeleteColumnsOnClose();
-      c->setAutoDeleteObject();
-    }
+    addProcessColumns(panes);
+    deleteContentsOnClose(panes);
     tree->storeColumnOffsets();
   }
   // Closes as the main window does: the panes go with their windows, then
@@ -109,14 +94,6 @@ public:
     SysStateSnapshot snapshot;
     snapshot.fillProcessSection(pid);
     return snapshot.lines().empty() ? "" : snapshot.lines().front().str();
-  }
-
-  static void addColumn(ICnrCtl* container, std::size_t offset, const char* heading) {
-    auto* column = new IContainerColumn(ULONG(offset));
-    column->setHeadingText(heading);
-    column->showSeparators(IContainerColumn::horizontalSeparator);
-    column->enableDataUpdate();
-    container->addColumn(column);
   }
 
   // The rows by PID text.

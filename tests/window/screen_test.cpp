@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "panes.h"
+#include "platform/base/iresource.h"
 #include "platform/ui/iapp.h"
 
 namespace {
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
   }
   setenv("DISPLAY", server.display().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  installProgramResources();
   ICurrentApplication::initialize(argc, argv);
   int result = RUN_ALL_TESTS();
   return result;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "panes.h"
+#include "platform/ui/icnrcol.h"
 
 using Strings = std::vector<std::string>;
 
@@ -230,12 +231,58 @@ TEST(ProcessTree, EveryRowIsDeletedOnceAfterRebuildRefillAndClose) {
 TEST(ProcessTree, APidIsNotReadBeforeTheColumnOffsetsAreRecorded) {
   InstalledReading reading(readingOf(kExample));
   IWindow top(1, nullptr);
-  DetailsTreeContainer tree(1002, &top, &top);
+  DetailsTreeContainer tree(window_id::processTree, &top, &top);
   tree.setDeleteObjectsOnClose();
   auto* row = new PartObj("x", 1, 0);
   tree.ICnrCtl::addObject(row);
   EXPECT_THROW(tree.treeRowPid(row), IInvalidRequest);
   EXPECT_THROW(tree.fillTree(), IInvalidRequest);  // no PID/PPID list either
+}
+
+// A row's PID is read from the first column's text, so a tree or a PID/PPID
+// list whose first column shows something else (here the PPID, as a further
+// column put first would) is refused before any row's PID is misread;
+// columns after the PID column are fine.
+TEST(ProcessTree, TheFirstColumnMustBeThePidColumn) {
+  enum Shows { pid, ppid };
+  struct Case {
+    std::vector<Shows> tree;
+    std::vector<Shows> list;
+    const char* fault;  // what the exception names; nullptr: accepted
+  };
+  const Case cases[] = {
+      {{ppid, pid}, {pid, ppid}, "first column of the process tree does not show the PID"},
+      {{pid, ppid}, {ppid, pid}, "first column of the PID/PPID list does not show the PID"},
+      {{}, {pid, ppid}, "first column of the process tree is missing"},
+      {{pid, ppid, ppid, ppid}, {pid, ppid, ppid}, nullptr},
+  };
+  InstalledReading reading(readingOf(kExample));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault ? c.fault : "accepted");
+    std::unique_ptr<DetailsTreeHandler> handler;  // goes after the panes, as in the main window
+    IWindow top(window_id::mainFrame, nullptr);
+    ProcessPanes panes = makeProcessPanes(&top, &top, &top, &top);
+    handler = std::make_unique<DetailsTreeHandler>(panes.tree);
+    deleteContentsOnClose(panes);
+    for (auto [container, columns] : {std::pair{static_cast<ICnrCtl*>(panes.tree), c.tree}, {panes.list, c.list}})
+      for (Shows shows : columns)
+        container->addColumn(new IContainerColumn(shows == pid ? PartObj::pidTextOffset() : PartObj::ppidTextOffset()));
+    if (!c.fault) {
+      panes.tree->storeColumnOffsets();
+      panes.tree->fillTree();
+      ASSERT_TRUE(panes.tree->selectProcess(9));
+      EXPECT_EQ(panes.tree->selectedPid(), 9u);
+      continue;
+    }
+    try {
+      panes.tree->storeColumnOffsets();
+      ADD_FAILURE() << "the columns were accepted";
+    } catch (const IException& e) {
+      EXPECT_NE(e.text().str().find(c.fault), std::string::npos) << e.text();
+    }
+    // Nothing was recorded: no row's PID is read from the wrong text.
+    EXPECT_THROW(panes.tree->fillTree(), IInvalidRequest);
+  }
 }
 
 TEST(ContainerObjects, TextsAreSetOnceInDecimal) {
