@@ -18,6 +18,10 @@
 // - Every hidden file that a writer holds is locked while it exists, so that
 //   one left by a killed writer can be told apart and removed.
 //
+// - A write beyond the file-size limit fails like one to a full disk where
+//   SIGXFSZ is ignored, as the program's main does; the new text is then
+//   dropped and the file stays as it was.
+//
 // Every failure raises an IException whose text begins with `failure`.
 
 #include <sys/stat.h>
