@@ -21,6 +21,13 @@
 #include <thread>
 #include <vector>
 
+// The tool by its full path where it is there, as root's PATH may lack the
+// folder of the system's administration tools.
+inline std::string adminTool(const std::string& name) {
+  const std::string path = "/usr/sbin/" + name;
+  return ::access(path.c_str(), X_OK) == 0 ? path : name;
+}
+
 struct TestUser {
   std::string name;
   uid_t uid = 0;
@@ -35,7 +42,7 @@ inline std::optional<gid_t> testGroup(const std::string& name) {
   for (int attempt = 0; attempt < 50; ++attempt) {
     if (const group* g = ::getgrnam(name.c_str())) return g->gr_gid;
     if (::geteuid() != 0) return std::nullopt;
-    if (std::system(("groupadd -f " + name + " >/dev/null 2>&1").c_str()) != 0) {
+    if (std::system((adminTool("groupadd") + " -f " + name + " >/dev/null 2>&1").c_str()) != 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
@@ -59,8 +66,9 @@ inline std::optional<TestUser> testUser(const std::string& name, const std::vect
       user.groups.push_back(p->pw_gid);
       return user;
     }
-    if (std::system(("useradd -M -U -d /nonexistent -s /usr/sbin/nologin " + name + " >/dev/null 2>&1").c_str()) !=
-        0) {
+    const std::string command =
+        adminTool("useradd") + " -M -U -d /nonexistent -s /usr/sbin/nologin " + name + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
