@@ -44,10 +44,49 @@ std::string fullPath(const std::string& path) {
   return dir + std::string(name);
 }
 
+// The path as a message shows it: every byte that is not part of a
+// printable UTF-8 character (a control character, a broken sequence) as
+// \xNN, so that a folder's name reaches the screen whole.
+std::string printable(const std::string& path) {
+  std::string text;
+  char escaped[8];
+  for (std::size_t i = 0; i < path.size();) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    std::size_t length = byte < 0x80            ? 1
+                         : (byte >> 5) == 0x06  ? 2
+                         : (byte >> 4) == 0x0E  ? 3
+                         : (byte >> 3) == 0x1E  ? 4
+                                                : 0;
+    char32_t code = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = i + k < path.size() ? static_cast<unsigned char>(path[i + k]) : 0;
+      if ((next & 0xC0) != 0x80) {
+        length = 0;
+        break;
+      }
+      code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond Unicode are broken
+    // sequences too.
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool valid = length > 0 && code >= least[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    if (valid && !control) {
+      text.append(path, i, length);
+      i += length;
+    } else {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      text += escaped;
+      ++i;
+    }
+  }
+  return text;
+}
+
 // "The profile file /FULL/NAME", with the file that a link leads to.
 IString describe(const IString& fileName, const std::string& path) {
   IString text = "The profile file " + profileFullName(fileName);
-  if (path != fileName.str()) text += IString(" (linked to ") + IString(fullPath(path)) + ")";
+  if (path != fileName.str()) text += IString(" (linked to ") + IString(printable(fullPath(path))) + ")";
   return text;
 }
 
@@ -228,7 +267,7 @@ void checkNewSize(const IString& fileName, const std::string& path, const std::s
 
 }  // namespace
 
-IString profileFullName(const IString& fileName) { return IString(fullPath(fileName.str())); }
+IString profileFullName(const IString& fileName) { return IString(printable(fullPath(fileName.str()))); }
 
 std::optional<std::string> readProfileFile(const IString& fileName) {
   LockWait wait(fileName, "read");

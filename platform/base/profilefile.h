@@ -36,7 +36,8 @@
 
 inline constexpr std::size_t kMaxProfileSize = 1024 * 1024;
 
-// The file's name taken from the current directory, as messages give it.
+// The file's name taken from the current directory, as messages give it:
+// a byte that is not part of a printable UTF-8 character shows as \xNN.
 IString profileFullName(const IString& fileName);
 
 // The file's text as it stands; nullopt when there is no file yet.

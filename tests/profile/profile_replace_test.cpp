@@ -150,24 +150,31 @@ TEST_F(ProfileTest, ReadWaitsWhileAWriterRewritesTheFileInPlace) {
   EXPECT_EQ(read, "Helv");
 }
 
-TEST_F(ProfileTest, MessagesNameTheProfileByItsFullPath) {
+TEST_F(ProfileTest, MessagesNameTheProfileByItsFullPathInPrintableText) {
   // The program opens "kelmsort.ini" in its working directory, which a
-  // user who started it from a launcher may not know.
+  // user who started it from a launcher may not know. A folder's name may
+  // hold any byte but '/': the message shows what is not printable as \xNN.
   struct Case {
     const char* name;
+    std::string folder;  // below the test's directory
+    std::string shown;
     const char* text;
     fs::perms perms;
     bool write;
   };
+  const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write;
   const Case cases[] = {
-      {"a file that cannot be parsed", "[kelmsort]\nbroken\n", fs::perms::owner_read | fs::perms::owner_write, false},
-      {"a file without write permission", "[kelmsort]\n", fs::perms::owner_read, true},
+      {"a file that cannot be parsed", "plain", "plain", "[kelmsort]\nbroken\n", readWrite, false},
+      {"a file without write permission", "Zoë", "Zoë", "[kelmsort]\n", fs::perms::owner_read, true},
+      {"a folder named with control bytes and broken UTF-8", "a\nb\x1B[31m\xC3(\x7F", "a\\x0Ab\\x1B[31m\\xC3(\\x7F",
+       "[kelmsort]\nbroken\n", readWrite, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    writeFile(c.text);
-    fs::permissions(file, c.perms);
-    const fs::path folder = dir;
+    const fs::path folder = dir / c.folder;
+    fs::create_directory(folder);
+    writeFileAt(folder / "kelmsort.ini", c.text);
+    fs::permissions(folder / "kelmsort.ini", c.perms);
     const bool write = c.write;
     const std::string text = exceptionTextInChild([folder, write] {
       if (::chdir(folder.c_str()) != 0) throw IException("no folder");
@@ -175,8 +182,8 @@ TEST_F(ProfileTest, MessagesNameTheProfileByItsFullPath) {
       profile.setDefaultApplicationName("kelmsort");
       if (write) profile.addOrReplaceElementWithKey("toolbar", 124);
     });
-    EXPECT_EQ(text.rfind("The profile file " + file + " cannot be ", 0), 0u) << text;
-    fs::remove(file);
+    const std::string shown = (dir / c.shown / "kelmsort.ini").string();
+    EXPECT_EQ(text.rfind("The profile file " + shown + " cannot be ", 0), 0u) << text;
   }
 }
 
