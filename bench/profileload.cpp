@@ -1,7 +1,9 @@
 // The profile at its largest: a file of just under 1 MiB (the most that a
 // profile may hold) of about 95,000 short keys in one section. Opening it
 // (one read and parse of the whole file), reading its last key, and writing
-// a key (read, change, temporary file, flush and rename).
+// a key: read, change, and either a new file that gets the old one's owner,
+// mode and attributes, flushed and renamed into place, or, for a profile
+// with a second hard link, the new text written over the old in place.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,7 +17,7 @@
 namespace {
 
 struct LargeProfile {
-  LargeProfile() {
+  explicit LargeProfile(bool secondLink = false) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelmsort-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     dir = pattern;
@@ -30,6 +32,7 @@ struct LargeProfile {
       lastKey = std::string(line, 7);
     }
     std::ofstream(file, std::ios::binary) << text;
+    if (secondLink) std::filesystem::create_hard_link(file, dir + "/saved.ini");
   }
   ~LargeProfile() { std::filesystem::remove_all(dir); }
 
@@ -65,6 +68,15 @@ void BM_WriteKeyOfLargeProfile(benchmark::State& state) {
   for (auto _ : state) profile.addOrReplaceElementWithKey("k000000", value++);
 }
 BENCHMARK(BM_WriteKeyOfLargeProfile)->Unit(benchmark::kMillisecond);
+
+void BM_WriteKeyOfLargeLinkedProfileInPlace(benchmark::State& state) {
+  static LargeProfile linked(true);
+  IProfile profile(linked.file.c_str());
+  profile.setDefaultApplicationName("kelmsort");
+  LONG value = 0;
+  for (auto _ : state) profile.addOrReplaceElementWithKey("k000000", value++);
+}
+BENCHMARK(BM_WriteKeyOfLargeLinkedProfileInPlace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

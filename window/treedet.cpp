@@ -1,5 +1,6 @@
 // The program's entry point: builds the main window, shows it, runs the
 // message loop until the window is closed, and destroys the window.
+#include <csignal>
 #include <iostream>
 
 #include "platform/base/iexcept.h"
@@ -9,6 +10,11 @@
 #include "window/partlist.h"
 
 int main() {
+  // A file-size limit below what a write needs fails that write with an
+  // error, as a full disk does, which the profile reports in a box; the
+  // signal would otherwise end the program without a word. The program
+  // decides this for itself, as a disposition holds for the whole process.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The program takes no arguments: none are passed on to the window system.
   installProgramResources();
   ICurrentApplication::initialize();

@@ -18,7 +18,7 @@ ProfileText parse(const IString& fileName, std::string_view text) {
   ProfileSyntaxError error;
   std::optional<ProfileText> parsed = ProfileText::read(text, error);
   if (!parsed) {
-    throw IDeviceError("The profile file " + fileName + " cannot be parsed: line " +
+    throw IDeviceError("The profile file " + profileFullName(fileName) + " cannot be parsed: line " +
                        IString(static_cast<ULONG>(error.line)) + " " + IString(error.reason) + ".");
   }
   return std::move(*parsed);

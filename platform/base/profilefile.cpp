@@ -9,18 +9,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <random>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/base/filedescriptor.h"
+#include "platform/base/filereplace.h"
 #include "platform/base/iexcept.h"
 
 namespace {
 
-// How long a write waits for another writer's lock before it gives up, and
-// how many links a name may lead through.
+// How long a read or a write waits for another writer's lock before it
+// gives up, and how many links a name may lead through.
 constexpr auto kLockWait = std::chrono::seconds(5);
 constexpr int kMaxLinks = 40;
 
@@ -31,18 +33,93 @@ struct Target {
   bool exists = false;
 };
 
-// "The profile file NAME", with the file that a link leads to.
-IString describe(const IString& fileName, const std::string& path) {
-  IString text = "The profile file " + fileName;
-  if (path != fileName.str()) text += IString(" (linked to ") + IString(path) + ")";
+// A path taken from the current directory, as it stands now.
+std::string fullPath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
+  if (!cwd) return path;
+  const std::string_view name = path.rfind("./", 0) == 0 ? std::string_view(path).substr(2) : std::string_view(path);
+  std::string dir = cwd.get();
+  if (dir != "/") dir += '/';
+  return dir + std::string(name);
+}
+
+// The path as a message shows it: every byte that is not part of a
+// printable UTF-8 character (a control character, a broken sequence) as
+// \xNN, so that a folder's name reaches the screen whole.
+std::string printable(const std::string& path) {
+  std::string text;
+  char escaped[8];
+  for (std::size_t i = 0; i < path.size();) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    std::size_t length = byte < 0x80            ? 1
+                         : (byte >> 5) == 0x06  ? 2
+                         : (byte >> 4) == 0x0E  ? 3
+                         : (byte >> 3) == 0x1E  ? 4
+                                                : 0;
+    char32_t code = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = i + k < path.size() ? static_cast<unsigned char>(path[i + k]) : 0;
+      if ((next & 0xC0) != 0x80) {
+        length = 0;
+        break;
+      }
+      code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond Unicode are broken
+    // sequences too.
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool valid = length > 0 && code >= least[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    if (valid && !control) {
+      text.append(path, i, length);
+      i += length;
+    } else {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      text += escaped;
+      ++i;
+    }
+  }
   return text;
 }
 
-[[noreturn]] void throwFileError(const IString& text, int error) {
-  IString full = text + ": " + IString(std::strerror(error)) + ".";
-  if (error == EACCES || error == EPERM || error == EROFS) throw IAccessError(full, static_cast<ULONG>(error));
-  throw IDeviceError(full, static_cast<ULONG>(error));
+// "The profile file /FULL/NAME", with the file that a link leads to.
+IString describe(const IString& fileName, const std::string& path) {
+  IString text = "The profile file " + profileFullName(fileName);
+  if (path != fileName.str()) text += IString(" (linked to ") + IString(printable(fullPath(path))) + ")";
+  return text;
 }
+
+// Takes locks on the open file, waiting up to kLockWait in all for another
+// program that holds one.
+class LockWait {
+public:
+  LockWait(const IString& fileName, const char* doing)
+      : fileName_(fileName), doing_(doing), deadline_(std::chrono::steady_clock::now() + kLockWait) {}
+
+  void lock(int fd, int kind, const IString& failure) {
+    while (::flock(fd, kind | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) throwFileError(failure, errno);
+      pauseOrGiveUp();
+    }
+  }
+
+  void pauseOrGiveUp() {
+    if (std::chrono::steady_clock::now() >= deadline_) {
+      throw IDeviceError("The profile file " + profileFullName(fileName_) + " cannot be " + doing_ +
+                         ": another program has kept it locked for " +
+                         IString(static_cast<ULONG>(kLockWait.count())) + " seconds.");
+    }
+    std::this_thread::sleep_for(pause_);
+    pause_ = std::min(pause_ * 2, std::chrono::milliseconds(20));
+  }
+
+private:
+  IString fileName_;
+  const char* doing_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::chrono::milliseconds pause_{1};
+};
 
 const char* kindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
@@ -64,13 +141,6 @@ void checkRegular(const IString& fileName, const std::string& path, const struct
                           " bytes, more than the " + IString(std::to_string(kMaxProfileSize)) +
                           " that a profile may hold; it is neither read nor written.");
   }
-}
-
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // A link's target, taken relative to the directory that holds the link.
@@ -152,12 +222,17 @@ std::string readAll(const IString& fileName, const std::string& path, int fd) {
   }
 }
 
-// Whether the permission bits let the running user write the file: those of
-// the owner when the user owns it, else those of the group when the user is
-// in the file's group, else those of others. Root gets no exception, so that
-// a file made read-only stays unchanged whoever runs the program.
-bool userMayWrite(const struct stat& st) {
-  if (st.st_uid == ::geteuid()) return (st.st_mode & S_IWUSR) != 0;
+// Whether the running user may write the file. An ordinary user follows the
+// kernel's rules, ACLs included. Root, whom the kernel lets write anything,
+// is held to the permission bits of the class it falls in (owner, group,
+// others), so that a file made read-only stays unchanged whoever runs the
+// program.
+bool userMayWrite(const std::string& path, const struct stat& st) {
+  if (::geteuid() != 0) {
+    // Any other error than a refusal shows when the file is written.
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0 || errno != EACCES;
+  }
+  if (st.st_uid == 0) return (st.st_mode & S_IWUSR) != 0;
   bool inGroup = st.st_gid == ::getegid();
   if (!inGroup) {
     const int count = ::getgroups(0, nullptr);
@@ -168,90 +243,19 @@ bool userMayWrite(const struct stat& st) {
   return (st.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) != 0;
 }
 
-void flushDirectory(const std::string& dir) {
-  // A directory that cannot be flushed does not undo the write.
-  FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
-}
-
-// A temporary file beside the target that holds the new text, flushed to
-// disk. Its name is hidden and unpredictable, and it is made afresh (never
-// through a link), so another user cannot prepare it.
-class TemporaryFile {
-public:
-  TemporaryFile(const IString& failure, const std::string& target, const std::string& text,
-                std::optional<mode_t> mode)
-      : failure_(failure) {
-    static std::mt19937_64 random{std::random_device{}()};
-    const std::string dir = directoryOf(target);
-    const auto slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    FileDescriptor fd;
-    for (int attempt = 0; fd.get() < 0; ++attempt) {
-      path_ = dir + "/." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
-      fd = FileDescriptor(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-      if (fd.get() < 0 && (errno != EEXIST || attempt >= 16)) {
-        const int error = errno;
-        path_.clear();
-        throwFileError(failure_, error);
-      }
-    }
-    // A profile keeps its permissions; a new one gets those of new files
-    // (0666 less the umask, as open applied them).
-    if (mode && ::fchmod(fd.get(), *mode) != 0) abandon(errno);
-    std::size_t written = 0;
-    while (written < text.size()) {
-      const ssize_t n = ::write(fd.get(), text.data() + written, text.size() - written);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        abandon(errno);
-      }
-      written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0) abandon(errno);
-    if (::close(fd.release()) != 0) abandon(errno);
-  }
-  ~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  // Renames it over the existing target.
-  void replace(const std::string& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) abandon(errno);
-    path_.clear();
-    flushDirectory(directoryOf(target));
-  }
-  // Gives it the target's name when nothing is there yet; false when a file
-  // or link appeared there in the meantime.
-  bool create(const std::string& target) {
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno == EEXIST) return false;
-      if (errno != EINVAL && errno != ENOSYS) abandon(errno);
-      // A file system without that kind of rename: a hard link makes the
-      // name just as atomically, and fails as well when the name is taken.
-      if (::link(path_.c_str(), target.c_str()) != 0) {
-        if (errno == EEXIST) return false;
-        abandon(errno);
-      }
-      ::unlink(path_.c_str());
-    }
-    path_.clear();
-    flushDirectory(directoryOf(target));
-    return true;
-  }
-
-private:
-  [[noreturn]] void abandon(int error) {
-    ::unlink(path_.c_str());
-    path_.clear();
-    throwFileError(failure_, error);
-  }
-
-  IString failure_;
-  std::string path_;
+// The file's directory, opened, and the file's own name in it.
+struct Place {
+  FileDescriptor dir;
+  std::string base;
 };
+
+Place placeOf(const IString& failure, const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) throwFileError(failure, errno);
+  return Place{std::move(fd), slash == std::string::npos ? path : path.substr(slash + 1)};
+}
 
 void checkNewSize(const IString& fileName, const std::string& path, const std::string& text) {
   if (text.size() > kMaxProfileSize) {
@@ -263,32 +267,28 @@ void checkNewSize(const IString& fileName, const std::string& path, const std::s
 
 }  // namespace
 
+IString profileFullName(const IString& fileName) { return IString(printable(fullPath(fileName.str()))); }
+
 std::optional<std::string> readProfileFile(const IString& fileName) {
+  LockWait wait(fileName, "read");
   for (int attempt = 0; attempt < kMaxLinks; ++attempt) {
     const Target target = resolve(fileName);
     if (!target.exists) return std::nullopt;
     struct stat st {};
     FileDescriptor fd = openRegular(fileName, target.path, st);
-    if (fd.get() < 0) continue;  // replaced meanwhile: look again
+    if (!fd.valid()) continue;  // replaced meanwhile: look again
+    // A writer that rewrites the file in place holds it locked until the
+    // new text is whole.
+    wait.lock(fd.get(), LOCK_SH, describe(fileName, target.path) + " cannot be read");
     return readAll(fileName, target.path, fd.get());
   }
-  throw IDeviceError("The profile file " + fileName + " cannot be opened: it keeps changing while it is opened.");
+  throw IDeviceError("The profile file " + profileFullName(fileName) +
+                     " cannot be opened: it keeps changing while it is opened.");
 }
 
 void updateProfileFile(const IString& fileName,
                        const std::function<std::optional<std::string>(std::string_view text)>& edit) {
-  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-  auto pause = std::chrono::milliseconds(1);
-  auto waitOrGiveUp = [&] {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      throw IDeviceError("The profile file " + fileName +
-                         " cannot be written: another program has kept it locked for " +
-                         IString(static_cast<ULONG>(kLockWait.count())) + " seconds.");
-    }
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(20));
-  };
-
+  LockWait wait(fileName, "written");
   for (;;) {
     const Target target = resolve(fileName);
     const IString failure = describe(fileName, target.path) + " cannot be written";
@@ -296,28 +296,25 @@ void updateProfileFile(const IString& fileName,
       std::optional<std::string> text = edit(std::string_view());
       if (!text) return;
       checkNewSize(fileName, target.path, *text);
-      TemporaryFile temp(failure, target.path, *text, std::nullopt);
-      if (temp.create(target.path)) return;
+      const Place place = placeOf(failure, target.path);
+      if (createFileWithText(failure, place.dir.get(), place.base, *text)) return;
       continue;  // another writer made the file first: edit what it wrote
     }
 
     struct stat st {};
     FileDescriptor fd = openRegular(fileName, target.path, st);
-    if (fd.get() < 0) continue;
-    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK && errno != EINTR) throwFileError(failure, errno);
-      waitOrGiveUp();
-    }
+    if (!fd.valid()) continue;
+    wait.lock(fd.get(), LOCK_EX, failure);
     // The lock belongs to the file that was opened. When another writer
     // renamed a new file into place meanwhile, that one is the profile now.
     struct stat now {};
     if (::lstat(target.path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-      waitOrGiveUp();
+      wait.pauseOrGiveUp();
       continue;
     }
     if (::fstat(fd.get(), &st) != 0) throwFileError(failure, errno);
     checkRegular(fileName, target.path, st);
-    if (!userMayWrite(st)) {
+    if (!userMayWrite(target.path, st)) {
       char mode[8];
       std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
       throw IAccessError(failure + ": it has no write permission for this user (mode " + mode + ").", EACCES);
@@ -326,8 +323,9 @@ void updateProfileFile(const IString& fileName,
     std::optional<std::string> text = edit(old);
     if (!text) return;
     checkNewSize(fileName, target.path, *text);
-    TemporaryFile temp(failure, target.path, *text, st.st_mode & 07777);
-    temp.replace(target.path);
+    const Place place = placeOf(failure, target.path);
+    removeLeftoverFiles(place.dir.get(), place.base);
+    rewriteFileWithText(failure, place.dir.get(), place.base, fd.get(), st, old, *text);
     return;
   }
 }

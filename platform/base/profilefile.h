@@ -12,15 +12,19 @@
 //   opened without blocking and checked before it is read, so that a FIFO, a
 //   device or a directory is refused at once.
 // - A write holds an advisory lock on the file while it reads the file
-//   afresh, makes the new text and renames it into place, so that writers
-//   in several processes take turns and each sees what the others wrote.
-//   The new text goes to a temporary file in the file's own directory, which
-//   is flushed to disk and renamed over the file; the directory is flushed
-//   after. A file without write permission for the running user is not
-//   replaced, for root neither: the permission bits of the class that the
-//   user falls in (owner, group, others) decide.
+//   afresh, makes the new text and puts it in place, so that writers in
+//   several processes take turns and each sees what the others wrote; a
+//   read takes the lock shared, with the same bounded wait, so that it never
+//   sees a file that is being rewritten in place. How the new text reaches
+//   the disk, keeping the file's owner, group, mode, extended attributes and
+//   links, is told in filereplace.h.
+// - A file that the running user may not write is not written. An ordinary
+//   user follows the kernel's rules, ACLs included; root is held to the
+//   permission bits of the class that it falls in (owner, group, others).
 //
-// Every refusal and failure raises an IException whose text names the file.
+// Every refusal and failure raises an IException whose text names the file
+// by its full path, as the user who started the program from a launcher may
+// not know its working directory.
 
 #include <cstddef>
 #include <functional>
@@ -31,6 +35,10 @@
 #include "platform/base/istring.h"
 
 inline constexpr std::size_t kMaxProfileSize = 1024 * 1024;
+
+// The file's name taken from the current directory, as messages give it:
+// a byte that is not part of a printable UTF-8 character shows as \xNN.
+IString profileFullName(const IString& fileName);
 
 // The file's text as it stands; nullopt when there is no file yet.
 std::optional<std::string> readProfileFile(const IString& fileName);

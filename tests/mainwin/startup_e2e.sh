@@ -13,6 +13,8 @@
 # - A stored size of 0 by 0 keeps the frame's own outer size at the stored
 #   position; a stored rectangle below the frame's minimum keeps its stored
 #   lower-left corner.
+# - A file-size limit below the profile's size: the failed writes are shown
+#   as in an unwritable directory, and nothing is left beside the profile.
 #
 #   startup_e2e.sh PROGRAM OUTPUT_DIR WMCLOSE
 set -euo pipefail
@@ -212,4 +214,26 @@ import -window root "$out/startup-small-rectangle.png"
 [ "$w" -gt 40 ] && [ "$h" -gt 30 ] || fail "the small rectangle was not grown to the frame's minimum: $w x $h"
 [ "$x $((screen_height - y - h))" = "100 200" ] || fail "the small rectangle's lower-left corner moved to $x,$((screen_height - y - h)), not 100,200"
 close_main "$wid" "a small rectangle"
+# 4. A file-size limit below the profile's size (ulimit -f 8: 8 KiB) fails
+# every write as a full disk would: a box tells of the failed write at
+# start-up, the window starts, closing it shows the failed layout write, and
+# the program ends normally. The profile stays as it was, with nothing
+# beside it.
+limited="$work/limited"
+mkdir "$limited"
+printf '[kelmsort]\nnote=%s\n' "$(printf '%012000d' 0)" >"$limited/kelmsort.ini"
+cp "$limited/kelmsort.ini" "$work/limited-before.ini"
+(cd "$limited" && ulimit -f 8 && exec "$program") >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+box="$(wait_box)" || fail "under a file-size limit no box told that the profile cannot be written: $(cat "$work/stderr")"
+import -window root "$out/startup-file-size-limit-box.png"
+"$wmclose" "$box"
+wid="$(wait_main)" || fail "under a file-size limit the window did not start: $(cat "$work/stderr")"
+"$wmclose" "$wid"
+box="$(wait_box)" || fail "under a file-size limit closing showed no box"
+"$wmclose" "$box"
+wait_end || fail "under a file-size limit the program did not end after the failed write on close"
+[ "$rc" = 0 ] || fail "under a file-size limit the program ended with $rc: $(cat "$work/stderr")"
+cmp -s "$limited/kelmsort.ini" "$work/limited-before.ini" || fail "under a file-size limit the profile changed"
+[ "$(ls -A "$limited")" = "kelmsort.ini" ] || fail "under a file-size limit files were left beside the profile: $(ls -A "$limited")"
 echo "start-up end to end: passed"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "profilefixture.h"
+#include "testusers.h"
 
 namespace {
 
@@ -172,16 +173,40 @@ TEST_F(ProfileTest, WriteThatFailsHalfwayLeavesTheEarlierFileWhole) {
 }
 
 TEST_F(ProfileTest, ReadOnlyDirectoryRefusesTheWriteAndKeepsTheFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-  IProfile profile(file.c_str());
-  profile.setDefaultApplicationName("kelmsort");
-  profile.addOrReplaceElementWithKey("toolbar", 124);
-  const std::string before = contents();
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(profile.addOrReplaceElementWithKey("toolbar", 125), IAccessError);
-  fs::permissions(dir, fs::perms::owner_all);
-  EXPECT_EQ(contents(), before);
-  EXPECT_EQ(profile.integerWithKey("toolbar"), 124);
+  // Root writes into any directory: under root the profile's owner, an
+  // ordinary user, writes it, in a directory of hers without write
+  // permission.
+  std::optional<TestUser> user;
+  if (::geteuid() == 0) {
+    user = testUser("kelmsort-test-alice");
+    ASSERT_TRUE(user) << "the test user cannot be made";
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::others_exec);
+  }
+  const fs::path folder = dir / "readonly";
+  fs::create_directory(folder);
+  const std::string path = (folder / "kelmsort.ini").string();
+  writeFileAt(path, "[kelmsort]\ntoolbar=7C000000\n");
+  if (user) {
+    ASSERT_EQ(::chown(folder.c_str(), user->uid, user->gid), 0);
+    ASSERT_EQ(::chown(path.c_str(), user->uid, user->gid), 0);
+  }
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  std::function<void()> write = [path] {
+    IProfile profile(path.c_str());
+    profile.setDefaultApplicationName("kelmsort");
+    try {
+      profile.addOrReplaceElementWithKey("toolbar", 125);
+    } catch (const IAccessError& e) {
+      throw IException("refused: " + e.text());
+    }
+  };
+  const std::string text = exceptionTextInChild(user ? asUser(*user, write) : write);
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(text.rfind("refused: ", 0), 0u) << text;
+  EXPECT_NE(text.find(path + " cannot be written"), std::string::npos) << text;
+  EXPECT_EQ(contentsOf(path), "[kelmsort]\ntoolbar=7C000000\n");
+  EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "kelmsort.ini");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(ProfileTest, NamesThatTheFormatCannotHoldAreRefused) {
