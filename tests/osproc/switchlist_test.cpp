@@ -204,7 +204,9 @@ TEST_P(SwitchListTest, OnlyTheProgramWindowsBelowTheFramesAreListed) {
   // The window manager's own windows (frames, bars) name no program window
   // of the test's: every entry of the test's processes is a window it opened.
   for (const SWENTRY& entry : taskList()) {
-    if (entry.swctl.idProcess == static_cast<ULONG>(window.process.pid())) EXPECT_EQ(entry.hswitch, window.id);
+    if (entry.swctl.idProcess == static_cast<ULONG>(window.process.pid())) {
+      EXPECT_EQ(entry.hswitch, window.id);
+    }
   }
 }
 

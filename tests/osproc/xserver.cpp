@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -42,6 +43,9 @@ std::vector<unsigned long> windowsOf(Display* display, ::Window window, const ch
   return values;
 }
 
+// The tests' settings of twm, beside this source.
+std::string twmConfig() { return (std::filesystem::path(__FILE__).parent_path() / "twmrc").string(); }
+
 }  // namespace
 
 XServer::XServer() {
@@ -71,10 +75,14 @@ void XServer::startWindowManager(Manager manager) {
       char home[] = "/tmp/kelmsort-fluxbox-XXXXXX";
       if (mkdtemp(home) == nullptr) throw std::runtime_error("no home for fluxbox");
       managerHome_ = home;
+      // Without a background of its style's it starts no helper that would
+      // open a window of its own when it cannot draw one.
+      std::filesystem::create_directory(managerHome_ + "/.fluxbox");
+      std::ofstream(managerHome_ + "/.fluxbox/overlay") << "background: none\n";
       windowManager_ = startProgram({"fluxbox"}, {"DISPLAY=" + name_, "HOME=" + managerHome_});
       break;
     }
-    case Manager::twm: windowManager_ = startProgram({"twm", "-f", OSPROC_TWMRC}, display); break;
+    case Manager::twm: windowManager_ = startProgram({"twm", "-f", twmConfig()}, display); break;
   }
   const ::Window root = DefaultRootWindow(display_);
   // An EWMH window manager names its check window early in its start-up and
