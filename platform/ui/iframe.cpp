@@ -225,7 +225,7 @@ IWindow& IFrameWindow::show(bool visible) {
   if (visible && !w->isVisible() && pending_) {
     // A window manager that can tell the frame's extents before the window
     // maps is asked for them, so that the frame maps where it was placed.
-    // Showing lays the frame's contents out, which may have raised its
+    // The contents are laid out first, which may have raised the frame's
     // minimum size since it was placed (a tool bar moved to its side).
     w->ensurePolished();
     if (QLayout* layout = w->layout()) layout->activate();
@@ -237,8 +237,11 @@ IWindow& IFrameWindow::show(bool visible) {
     w->raise();
     w->activateWindow();
     if (pending_) {
+      // The drawing system enlarges a window below its minimum from the
+      // top-left corner when it shows it; the placement keeps the lower-left.
+      applyGeometry(*pending_);
       if (iui::isFramed(w))
-        frameMarginsKnown();
+        pending_.reset();
       else
         watchFrameMargins();
     }

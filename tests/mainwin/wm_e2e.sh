@@ -150,8 +150,11 @@ close_program "the first start"
 stored="$(grep -E '^(position|size)=' kelmsort.ini)"
 
 # A program window that names no process (no _NET_WM_PID, as xlogo), for
-# Show application; where the manager keeps desktops, on the second one.
-"$testwindow" kelmsort-target --no-pid >"$work/target" &
+# Show application; where the manager keeps desktops, on the second one. Its
+# program has a name of its own, so that the tree shows which row is its,
+# also beside the windows of tests that run at the same time.
+cp "$testwindow" "$work/kelmtarget"
+"$work/kelmtarget" kelmsort-target --no-pid >"$work/target" &
 target_pid=$!
 for _ in $(seq 200); do [ -s "$work/target" ] && break; sleep 0.05; done
 target="$(head -1 "$work/target")"
@@ -180,7 +183,7 @@ timeout 5 xdotool mousemove --sync $((cx + 391)) $((cy + 38)) click 1
 sleep 0.3
 timeout 5 xdotool mousemove --sync $((cx + 34)) $((cy + 109)) click 1
 sleep 0.2
-xdotool type --delay 40 "$testwindow"
+xdotool type --delay 40 "$work/kelmtarget"
 sleep 0.5
 timeout 5 xdotool mousemove --sync $((cx + 230)) $((cy + 38)) click 1
 shown=0
