@@ -11,6 +11,16 @@ X_PIDS=()
 stop_x_session() {
   local pid
   for pid in "${X_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # What does not end within 2 s of being asked (fluxbox, at times) is
+  # ended with SIGKILL.
+  local _
+  for _ in $(seq 40); do
+    local running=0
+    for pid in "${X_PIDS[@]}"; do kill -0 "$pid" 2>/dev/null && running=1; done
+    [ "$running" = 0 ] && break
+    sleep 0.05
+  done
+  for pid in "${X_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
   for pid in "${X_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   X_PIDS=()
   [ -n "${X_WM_LOG:-}" ] && rm -f "$X_WM_LOG"

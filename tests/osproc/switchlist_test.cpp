@@ -288,8 +288,10 @@ TEST_P(SwitchListTest, TheBlockIsFilledWithinItsSize) {
   }
 }
 
-TEST_P(SwitchListTest, SwitchingToAWindowOnAnotherDesktopShowsThatDesktop) {
-  if (!ewmh()) GTEST_SKIP() << "the window manager keeps no desktops";
+// The window managers that keep desktops.
+using DesktopSwitchListTest = SwitchListTest;
+
+TEST_P(DesktopSwitchListTest, SwitchingToAWindowOnAnotherDesktopShowsThatDesktop) {
   Display* display = x().display();
   const Window root = DefaultRootWindow(display);
   XServer::Window window = x().openWindow("elsewhere");
@@ -330,16 +332,20 @@ TEST_P(SwitchListTest, SwitchingToAWindowOnAnotherDesktopShowsThatDesktop) {
   eventually([&] { return cardinal(root, "_NET_CURRENT_DESKTOP") == 0; });
 }
 
+std::string managerName(const ::testing::TestParamInfo<Manager>& info) {
+  switch (info.param) {
+    case Manager::openbox: return "Openbox";
+    case Manager::fluxbox: return "Fluxbox";
+    case Manager::twm: return "Twm";
+    default: return "NoWindowManager";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManager, SwitchListTest,
                          ::testing::Values(Manager::none, Manager::openbox, Manager::fluxbox, Manager::twm),
-                         [](const ::testing::TestParamInfo<Manager>& info) {
-                           switch (info.param) {
-                             case Manager::openbox: return "Openbox";
-                             case Manager::fluxbox: return "Fluxbox";
-                             case Manager::twm: return "Twm";
-                             default: return "NoWindowManager";
-                           }
-                         });
+                         managerName);
+INSTANTIATE_TEST_SUITE_P(WindowManager, DesktopSwitchListTest, ::testing::Values(Manager::openbox, Manager::fluxbox),
+                         managerName);
 
 // What a window manager receives for a switch: the desktop first, then the
 // activation, as a task list's requests (source 2), stamped with the user's

@@ -108,7 +108,12 @@ void XServer::startWindowManager(Manager manager) {
 }
 
 void XServer::stopWindowManager() {
-  if (windowManager_.pid() > 0) windowManager_.endWith(SIGTERM);
+  // A window manager that does not end on being asked (fluxbox, at times)
+  // is ended with SIGKILL.
+  if (windowManager_.pid() > 0) {
+    ::kill(windowManager_.pid(), SIGTERM);
+    if (!windowManager_.waitFor(2s)) windowManager_.endWith(SIGKILL);
+  }
   if (!managerHome_.empty()) std::filesystem::remove_all(managerHome_);
   managerHome_.clear();
 }
