@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "platform/os/usertime.h"
@@ -47,9 +49,12 @@ bool wmSupports(Display* display, Atom feature) {
 }
 
 // Records the time of the key and button events that reach the drawing
-// system from the X server.
+// system from the X server: core events, and the XInput 2 events in which
+// the drawing system takes the pointer's buttons.
 class InputTimeFilter : public QAbstractNativeEventFilter {
 public:
+  explicit InputTimeFilter(int inputOpcode) : inputOpcode_(inputOpcode) {}
+
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -62,10 +67,40 @@ public:
       case XCB_BUTTON_RELEASE:
         usertime::noteInputEvent(reinterpret_cast<const xcb_button_press_event_t*>(event)->time);
         break;
+      case XCB_GE_GENERIC: noteInputEvent(reinterpret_cast<const xcb_ge_generic_event_t*>(event)); break;
       default: break;
     }
     return false;
   }
+
+private:
+  // XInput 2's device events: key press 2 and release 3, button press 4 and
+  // release 5, touch begin 18 and end 20. Each holds the device id and the
+  // time after the generic event's type.
+  struct DeviceEventHead {
+    std::uint8_t responseType;
+    std::uint8_t extension;
+    std::uint16_t sequence;
+    std::uint32_t length;
+    std::uint16_t eventType;
+    std::uint16_t deviceId;
+    std::uint32_t time;
+  };
+
+  void noteInputEvent(const xcb_ge_generic_event_t* event) const {
+    if (inputOpcode_ < 0 || event->extension != inputOpcode_) return;
+    switch (event->event_type) {
+      case 2: case 3: case 4: case 5: case 18: case 20: {
+        DeviceEventHead head{};
+        std::memcpy(&head, event, sizeof head);
+        usertime::noteInputEvent(head.time);
+        break;
+      }
+      default: break;
+    }
+  }
+
+  int inputOpcode_;
 };
 
 }  // namespace
@@ -174,8 +209,10 @@ void watchUserInputTime() {
   static bool watching = false;
   if (watching || !QCoreApplication::instance() || !x11Display()) return;
   watching = true;
+  int opcode = -1, event = 0, error = 0;
+  if (!XQueryExtension(x11Display(), "XInputExtension", &opcode, &event, &error)) opcode = -1;
   // Lives as long as the program: the application keeps the pointer.
-  static InputTimeFilter filter;
+  static InputTimeFilter filter(opcode);
   QCoreApplication::instance()->installNativeEventFilter(&filter);
 }
 
