@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "platform/ui/private/qtconv.h"
@@ -385,8 +386,7 @@ IRectangle IFrameWindow::rect() const {
 
 void IFrameWindow::applyGeometry(const Placement& placement) {
   QWidget* w = widget();
-  appliedMargins_ = frameMargins(w);
-  const auto [left, top, right, bottom] = appliedMargins_;
+  const auto [left, top, right, bottom] = frameMargins(w);
   QSize size = w->geometry().size();
   if (placement.size)
     size = QSize(std::max(1, int(placement.size->width()) - left - right),
@@ -412,7 +412,7 @@ void IFrameWindow::place(const Placement& placement) {
   applyGeometry(placement);
   // Until the window manager has framed the window its margins may be
   // unknown or only announced; the placement is applied again once the
-  // frame stands, if its margins are not those it was placed with.
+  // frame stands.
   if (w->isWindow() && !(w->isVisible() && iui::isFramed(w)))
     pending_ = placement;
   else
@@ -450,7 +450,9 @@ void IFrameWindow::watchFrameMargins() {
 void IFrameWindow::frameMarginsKnown() {
   QWidget* w = widget();
   if (!pending_ || !w || !w->isVisible() || !iui::isFramed(w)) return;
+  // Applied again also with the margins it was placed with: the frame's
+  // minimum may have grown meanwhile, as its contents took their sizes.
   Placement placement = *pending_;
   pending_.reset();
-  if (frameMargins(w) != appliedMargins_) applyGeometry(placement);
+  applyGeometry(placement);
 }

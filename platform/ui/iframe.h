@@ -15,7 +15,6 @@
 // The frame's rectangle is the outer one, border and title bar included, in
 // the desktop's lower-left coordinates.
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -139,7 +138,4 @@ private:
   // A placement asked for before the window system told the frame's
   // margins; it is applied again once they are known.
   std::optional<Placement> pending_;
-  // The frame margins (left, top, right, bottom) that the last placement
-  // took off.
-  std::array<int, 4> appliedMargins_{};
 };
