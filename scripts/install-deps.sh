@@ -3,9 +3,9 @@
 # any of them is missing. Debian/Ubuntu only; needs root or sudo.
 set -euo pipefail
 
-build=(cmake g++ pkg-config qt6-base-dev qt6-svg-dev libelf-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev)
+build=(cmake g++ pkg-config qt6-base-dev qt6-svg-dev libelf-dev libx11-dev libxres-dev libgtest-dev libgmock-dev libbenchmark-dev)
 run=(libqt6svg6 fonts-dejavu-core)
-tests=(xvfb xauth xdotool x11-utils imagemagick openbox procps psmisc clang libclang-rt-14-dev acl)
+tests=(xvfb xauth xdotool x11-utils imagemagick openbox fluxbox twm wmctrl procps psmisc clang libclang-rt-14-dev acl)
 
 want=("${build[@]}" "${run[@]}")
 if [ "${1:-}" = "--tests" ]; then want+=("${tests[@]}"); fi

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <limits.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/usertime.h"
+#include "platform/os/xclient.h"
 #include "platform/os/xproperty.h"
 
 namespace {
@@ -63,13 +66,15 @@ class ErrorTrap {
 };
 
 struct Atoms {
-  Atom clientList, wmPid, wmName, utf8String, activeWindow;
+  Atom clientList, wmPid, wmName, utf8String, activeWindow, wmDesktop, currentDesktop;
   explicit Atoms(Display* display)
       : clientList(XInternAtom(display, "_NET_CLIENT_LIST", False)),
         wmPid(XInternAtom(display, "_NET_WM_PID", False)),
         wmName(XInternAtom(display, "_NET_WM_NAME", False)),
         utf8String(XInternAtom(display, "UTF8_STRING", False)),
-        activeWindow(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)) {}
+        activeWindow(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)),
+        wmDesktop(XInternAtom(display, "_NET_WM_DESKTOP", False)),
+        currentDesktop(XInternAtom(display, "_NET_CURRENT_DESKTOP", False)) {}
 };
 
 std::string latin1ToUtf8(const std::string& text) {
@@ -111,68 +116,164 @@ std::string hostName() {
   return name;
 }
 
-std::vector<SWENTRY> currentEntries(Display* display) {
-  const Atoms atoms(display);
+// One entry of the task list, with what switching to it needs besides.
+struct Candidate {
+  SWENTRY entry;
+  // The child of the root that holds the window: the window manager's frame
+  // below which the window stands, or the window itself.
+  Window topLevel;
+  bool iconic;
+};
+
+// The windows that may be entries, with their top-level windows and whether
+// they are iconic.
+struct Found {
+  Window window;
+  Window topLevel;
+  bool viewable;
+  bool iconic;
+};
+
+std::vector<Found> programWindows(Display* display, const Atoms& atoms) {
   const Window root = DefaultRootWindow(display);
-  const bool managed = xproperty::windowManagerCheckWindow(display) != None;
-
+  std::vector<Found> found;
   // With a window manager its client list names the program windows, in the
-  // order they were mapped; without one (or when it keeps no list) the
-  // top-level windows are the root's children, bottom to top.
-  std::vector<unsigned long> candidates;
-  if (managed) candidates = xproperty::readCardinals(display, root, atoms.clientList, XA_WINDOW);
-  const bool fromClientList = !candidates.empty();
-  if (!fromClientList) {
-    Window rootReturn = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) != 0) {
-      std::unique_ptr<Window, xproperty::XFreer> held(children);
-      if (children != nullptr) candidates.assign(children, children + count);
+  // order they were mapped, whether shown or minimized.
+  if (xproperty::windowManagerCheckWindow(display) != None) {
+    for (unsigned long window : xproperty::readCardinals(display, root, atoms.clientList, XA_WINDOW)) {
+      XWindowAttributes attributes{};
+      if (window == None || XGetWindowAttributes(display, window, &attributes) == 0) continue;
+      found.push_back({window, window, attributes.map_state == IsViewable, false});
     }
+    if (!found.empty()) return found;
   }
+  // Otherwise the top-level windows are the root's children, bottom to top.
+  // Where a window manager without a client list runs, they are its frames,
+  // and the program windows stand below them, marked by the WM_STATE that the
+  // manager gives every window it manages; where none runs, they are the
+  // program windows themselves. Menus and tool tips set override-redirect.
+  Window rootReturn = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0) return found;
+  std::unique_ptr<Window, xproperty::XFreer> held(children);
+  for (unsigned int i = 0; children != nullptr && i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.override_redirect) continue;
+    const Window client = xclient::clientWindowOf(display, children[i]);
+    if (client == None) {
+      // A window that no manager frames counts while it is on the screen.
+      if (attributes.map_state == IsViewable) found.push_back({children[i], children[i], true, false});
+      continue;
+    }
+    const std::optional<long> state = xclient::wmState(display, client);
+    XWindowAttributes clientAttributes{};
+    if (XGetWindowAttributes(display, client, &clientAttributes) == 0) continue;
+    const bool viewable = clientAttributes.map_state == IsViewable;
+    if (state == IconicState)
+      found.push_back({client, children[i], viewable, true});
+    else if (state == NormalState && viewable)
+      found.push_back({client, children[i], true, false});
+  }
+  return found;
+}
 
+std::vector<Candidate> currentEntries(Display* display) {
+  const Atoms atoms(display);
+  const xclient::ClientPids clientPids(display);
   const std::string thisHost = hostName();
-  std::vector<SWENTRY> entries;
-  for (unsigned long window : candidates) {
+  std::vector<Candidate> entries;
+  for (const Found& found : programWindows(display, atoms)) {
     // A handle is 32 bits wide; a window id that does not fit is left out
     // rather than cut.
-    if (window == None || window > 0xFFFFFFFFul) continue;
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0) continue;
-    const bool viewable = attributes.map_state == IsViewable;
-    // Among the root's children only the mapped, managed-style windows
-    // count; menus and tool tips set override-redirect.
-    if (!fromClientList && (!viewable || attributes.override_redirect)) continue;
-
-    std::vector<unsigned long> pid = xproperty::readCardinals(display, window, atoms.wmPid, XA_CARDINAL);
-    if (pid.size() != 1 || pid[0] == 0 || pid[0] > kHighestPid) continue;
+    if (found.window > 0xFFFFFFFFul) continue;
     // A process id names a process of the machine the client runs on.
-    if (auto machine = xproperty::readText(display, window, XA_WM_CLIENT_MACHINE, XA_STRING)) {
+    if (auto machine = xproperty::readText(display, found.window, XA_WM_CLIENT_MACHINE, XA_STRING)) {
       if (machine->c_str() != thisHost) continue;
     }
-    const pid_t session = getsid(static_cast<pid_t>(pid[0]));
+    // The process that the window names; for a program that names none, the
+    // local client that made the window, as the server knows it.
+    std::vector<unsigned long> named = xproperty::readCardinals(display, found.window, atoms.wmPid, XA_CARDINAL);
+    unsigned long pid = 0;
+    if (!named.empty()) {
+      if (named.size() == 1) pid = named[0];
+    } else if (std::optional<pid_t> client = clientPids.pidOf(found.window)) {
+      pid = static_cast<unsigned long>(*client);
+    }
+    if (pid == 0 || pid > kHighestPid) continue;
+    const pid_t session = getsid(static_cast<pid_t>(pid));
     if (session < 0) continue;  // The process is gone.
 
-    SWENTRY entry{};
-    entry.hswitch = static_cast<ULONG>(window);
-    entry.swctl.hwnd = static_cast<ULONG>(window);
-    entry.swctl.idProcess = static_cast<ULONG>(pid[0]);
+    Candidate candidate{};
+    SWENTRY& entry = candidate.entry;
+    entry.hswitch = static_cast<ULONG>(found.window);
+    entry.swctl.hwnd = static_cast<ULONG>(found.window);
+    entry.swctl.idProcess = static_cast<ULONG>(pid);
     entry.swctl.idSession = static_cast<ULONG>(session);
-    entry.swctl.uchVisibility = viewable ? SWL_VISIBLE : SWL_INVISIBLE;
+    entry.swctl.uchVisibility = found.viewable ? SWL_VISIBLE : SWL_INVISIBLE;
     entry.swctl.fbJump = SWL_JUMPABLE;
-    copyTitle(windowTitle(display, window, atoms), entry.swctl.szSwtitle);
+    copyTitle(windowTitle(display, found.window, atoms), entry.swctl.szSwtitle);
     entry.swctl.bProgType = PROG_PM;
-    entries.push_back(entry);
+    candidate.topLevel = found.topLevel;
+    candidate.iconic = found.iconic;
+    entries.push_back(candidate);
   }
   return entries;
+}
+
+void sendToRoot(Display* display, Window window, Atom message, long first, long second, long third) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = message;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = second;
+  event.xclient.data.l[2] = third;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// Asks a window manager that keeps desktops to show the window's desktop,
+// then to activate the window, both stamped with the time of the user's last
+// input: the request of a pager or task list (source indication 2), which
+// window managers grant as the user's own.
+void activate(Display* display, Window window, const Atoms& atoms) {
+  const Window root = DefaultRootWindow(display);
+  const Time time = usertime::lastUserTime(display);
+  std::vector<unsigned long> desktop = xproperty::readCardinals(display, window, atoms.wmDesktop, XA_CARDINAL);
+  std::vector<unsigned long> current = xproperty::readCardinals(display, root, atoms.currentDesktop, XA_CARDINAL);
+  // 0xFFFFFFFF: the window shows on every desktop.
+  if (desktop.size() == 1 && desktop[0] != 0xFFFFFFFFul && current.size() == 1 && desktop[0] != current[0])
+    sendToRoot(display, root, atoms.currentDesktop, static_cast<long>(desktop[0]), static_cast<long>(time), 0);
+  sendToRoot(display, window, atoms.activeWindow, 2, static_cast<long>(time), None);
+}
+
+// Without a window manager that takes requests: an iconic window is mapped
+// again (ICCCM's way to ask a manager for its normal state), its top-level
+// window raised, and the window given the input focus once it shows.
+void raiseAndFocus(Display* display, const Candidate& candidate) {
+  const Window window = candidate.entry.hswitch;
+  if (candidate.iconic) XMapWindow(display, window);
+  XRaiseWindow(display, candidate.topLevel);
+  bool viewable = false;
+  for (int attempt = 0; attempt < 100 && !viewable; ++attempt) {
+    XWindowAttributes attributes{};
+    viewable = XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    if (!viewable) {
+      struct timespec pause{0, 10'000'000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  // The server's current time: a focus change stamped earlier than the last
+  // one would be ignored.
+  if (viewable) XSetInputFocus(display, window, RevertToPointerRoot, usertime::serverTime(display));
 }
 
 }  // namespace
 
 ULONG WinQuerySwitchList(ULONG, void* buffer, ULONG size) {
-  std::vector<SWENTRY> entries;
+  std::vector<Candidate> entries;
   if (DisplayConnection display{XOpenDisplay(nullptr)}) {
     ErrorTrap trap(display.get());
     entries = currentEntries(display.get());
@@ -184,7 +285,7 @@ ULONG WinQuerySwitchList(ULONG, void* buffer, ULONG size) {
   const ULONG filled = std::min(total, (size - kSwBlockEntries) / kSwEntrySize);
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::memcpy(bytes + kSwBlockCount, &filled, sizeof filled);
-  for (ULONG i = 0; i < filled; ++i) std::memcpy(bytes + kSwBlockEntries + i * kSwEntrySize, &entries[i], kSwEntrySize);
+  for (ULONG i = 0; i < filled; ++i) std::memcpy(bytes + kSwBlockEntries + i * kSwEntrySize, &entries[i].entry, kSwEntrySize);
   return filled;
 }
 
@@ -192,29 +293,14 @@ ULONG WinSwitchToProgram(ULONG hswitch) {
   DisplayConnection display{XOpenDisplay(nullptr)};
   if (!display) return kInvalidSwitchHandle;
   ErrorTrap trap(display.get());
-  std::vector<SWENTRY> entries = currentEntries(display.get());
-  const bool listed =
-      std::any_of(entries.begin(), entries.end(), [&](const SWENTRY& entry) { return entry.hswitch == hswitch; });
-  if (!listed) return kInvalidSwitchHandle;
+  const std::vector<Candidate> entries = currentEntries(display.get());
+  const auto listed = std::find_if(entries.begin(), entries.end(),
+                                   [&](const Candidate& candidate) { return candidate.entry.hswitch == hswitch; });
+  if (listed == entries.end()) return kInvalidSwitchHandle;
 
-  const Window window = hswitch;
-  const Atoms atoms(display.get());
-  const Window root = DefaultRootWindow(display.get());
-  if (xproperty::windowManagerCheckWindow(display.get()) != None) {
-    // The request of a pager or task list (source indication 2), which
-    // window managers grant without weighing focus stealing.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atoms.activeWindow;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    event.xclient.data.l[1] = CurrentTime;
-    event.xclient.data.l[2] = None;
-    XSendEvent(display.get(), root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  } else {
-    XRaiseWindow(display.get(), window);
-    XSetInputFocus(display.get(), window, RevertToPointerRoot, CurrentTime);
-  }
+  if (xproperty::windowManagerCheckWindow(display.get()) != None)
+    activate(display.get(), hswitch, Atoms(display.get()));
+  else
+    raiseAndFocus(display.get(), *listed);
   return NO_ERROR;
 }

@@ -1,7 +1,11 @@
 #pragma once
 // The task list: WinQuerySwitchList and WinSwitchToProgram on this host's X11
-// windows. Every top-level window that names its process (_NET_WM_PID) is one
-// entry; its switch handle is its window id.
+// windows. Every program window of a local process is one entry; its switch
+// handle is its window id. The program windows are those of the window
+// manager's client list, else the windows that a manager without one framed
+// (ICCCM's WM_STATE), else the root's mapped children; a window's process is
+// the one it names in _NET_WM_PID, else the local client that made it, as the
+// X server tells through its X-Resource extension.
 
 #include <cstddef>
 
@@ -71,9 +75,11 @@ static_assert(offsetof(SWBLOCK, aswentry) == kSwBlockEntries);
 // display the task list has no entries.
 ULONG WinQuerySwitchList(ULONG anchor, void* buffer, ULONG size);
 
-// Brings the program of task-list entry `hswitch` to the foreground: asks the
-// window manager to activate the window, or, when none runs, raises the window
-// and gives it the input focus. Returns 0 when the request was made; a
+// Brings the program of task-list entry `hswitch` to the foreground: asks an
+// EWMH window manager to show the window's desktop and to activate the
+// window, stamped with the time of the user's last input; without one it maps
+// an iconic window again, raises the window (or the frame that holds it) and
+// gives it the input focus. Returns 0 when the request was made; a
 // non-zero code, doing nothing, when `hswitch` is not an entry of the current
 // task list.
 ULONG WinSwitchToProgram(ULONG hswitch);

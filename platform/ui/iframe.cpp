@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
@@ -13,10 +14,12 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "platform/ui/private/qtconv.h"
 #include "platform/ui/private/uiutil.h"
+#include "platform/ui/private/x11window.h"
 
 // The widget of a frame: a main window whose central widget stacks the
 // extensions above the client, the client and the extensions below it.
@@ -102,6 +105,9 @@ QWidget* IFrameWindow::makeWidget(IFrameWindow* frame, IWindow* owner, const Sty
   // above its owner and the drawing system destroys it with the owner.
   QWidget* ownerWidget = owner ? IWindowAccess::widget(owner) : nullptr;
   if (ownerWidget) ownerWidget = ownerWidget->window();
+  // Switching to another program's window is stamped with the user's last
+  // input, which the frames' events tell.
+  iui::watchUserInputTime();
   auto* widget = new IFrameWidget(frame, ownerWidget, flagsFor(style, ownerWidget != nullptr));
   // A frame shows only the icon given to it (setIcon); the drawing system
   // would otherwise give an owned frame its owner's icon.
@@ -217,15 +223,25 @@ IWindow& IFrameWindow::show(bool visible) {
   if (!w) return *this;
   if (visible && !w->isVisible() && !style_.has(minimizeButton) && !style_.has(maximizeButton))
     iui::withoutMinMaxButtons(w);
+  if (visible && !w->isVisible() && pending_) {
+    // A window manager that can tell the frame's extents before the window
+    // maps is asked for them, so that the frame maps where it was placed.
+    // The contents are laid out first, which may have raised the frame's
+    // minimum size since it was placed (a tool bar moved to its side).
+    w->ensurePolished();
+    if (QLayout* layout = w->layout()) layout->activate();
+    iui::requestFrameExtents(w);
+    applyGeometry(*pending_);
+  }
   w->setVisible(visible);
   if (visible) {
     w->raise();
     w->activateWindow();
     if (pending_) {
-      // Showing lays the frame's contents out, which may have raised its
-      // minimum size since it was placed (a tool bar moved to its side).
+      // The drawing system enlarges a window below its minimum from the
+      // top-left corner when it shows it; the placement keeps the lower-left.
       applyGeometry(*pending_);
-      if (w->frameGeometry() != w->geometry())
+      if (iui::isFramed(w))
         pending_.reset();
       else
         watchFrameMargins();
@@ -343,20 +359,35 @@ void IFrameWindow::windowStateChanged(bool minimized, bool maximized, bool wasMi
   if (command) guarded([this, command] { sendEvent(WM_SYSCOMMAND, command, IEventParameter(CMDSRC_OTHER, 0)); });
 }
 
+namespace {
+
+// What the window manager's frame adds around a frame's window, as left,
+// top, right and bottom.
+std::array<int, 4> frameMargins(QWidget* w) {
+  // The window manager's own word where it gives it; the drawing system's,
+  // which is not always up to date with the manager's frame, elsewhere.
+  if (std::optional<QMargins> margins = iui::x11FrameMargins(w))
+    return {margins->left(), margins->top(), margins->right(), margins->bottom()};
+  QRect inner = w->geometry(), outer = w->frameGeometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+}  // namespace
+
 IRectangle IFrameWindow::rect() const {
   QWidget* w = widget();
   if (!w) return IRectangle();
-  QRect g = w->frameGeometry();
+  const auto [left, top, right, bottom] = frameMargins(w);
+  QRect g = w->geometry().marginsAdded(QMargins(left, top, right, bottom));
   LONG h = desktopHeight();
   return IRectangle(g.x(), h - g.y() - g.height(), g.x() + g.width(), h - g.y());
 }
 
 void IFrameWindow::applyGeometry(const Placement& placement) {
   QWidget* w = widget();
-  QRect inner = w->geometry(), outer = w->frameGeometry();
-  int left = inner.left() - outer.left(), top = inner.top() - outer.top();
-  int right = outer.right() - inner.right(), bottom = outer.bottom() - inner.bottom();
-  QSize size = inner.size();
+  const auto [left, top, right, bottom] = frameMargins(w);
+  QSize size = w->geometry().size();
   if (placement.size)
     size = QSize(std::max(1, int(placement.size->width()) - left - right),
                  std::max(1, int(placement.size->height()) - top - bottom));
@@ -378,11 +409,11 @@ void IFrameWindow::applyGeometry(const Placement& placement) {
 void IFrameWindow::place(const Placement& placement) {
   QWidget* w = widget();
   if (!w) return;
-  bool marginsKnown = w->frameGeometry() != w->geometry();
   applyGeometry(placement);
-  // Until the window system has framed the window its margins read 0; the
-  // placement is applied again when they become known.
-  if (!marginsKnown && w->isWindow())
+  // Until the window manager has framed the window its margins may be
+  // unknown or only announced; the placement is applied again once the
+  // frame stands.
+  if (w->isWindow() && !(w->isVisible() && iui::isFramed(w)))
     pending_ = placement;
   else
     pending_.reset();
@@ -418,8 +449,9 @@ void IFrameWindow::watchFrameMargins() {
 
 void IFrameWindow::frameMarginsKnown() {
   QWidget* w = widget();
-  if (!pending_ || !w || !w->isVisible()) return;
-  if (w->frameGeometry() == w->geometry()) return;
+  if (!pending_ || !w || !w->isVisible() || !iui::isFramed(w)) return;
+  // Applied again also with the margins it was placed with: the frame's
+  // minimum may have grown meanwhile, as its contents took their sizes.
   Placement placement = *pending_;
   pending_.reset();
   applyGeometry(placement);

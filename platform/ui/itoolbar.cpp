@@ -13,6 +13,7 @@
 #include "platform/ui/igraphicpb.h"
 #include "platform/ui/private/qtconv.h"
 #include "platform/ui/private/uiutil.h"
+#include "platform/ui/private/x11window.h"
 
 namespace {
 
@@ -39,6 +40,14 @@ void fitFloatingBar(QToolBar* bar, bool floating) {
     bar->setMinimumSize(0, 0);
     bar->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
+}
+
+// Shows a floating bar with the hints of a fixed-size tool window, which the
+// drawing system's own hints do not give it (they still offer to resize it,
+// and leave it a task-bar entry).
+void showFloatingBar(QToolBar* bar) {
+  bar->show();
+  iui::fixedToolWindowHints(bar);
 }
 
 }  // namespace
@@ -79,7 +88,7 @@ protected:
         if (pending_)
           showWhenFramePlaced();
         else
-          bar_->show();
+          showFloatingBar(bar_);
         break;
       case QEvent::Hide: bar_->hide(); break;
       default: break;
@@ -107,7 +116,7 @@ private:
           // The size that the bar shows with, to keep it inside the screen.
           fitFloatingBar(bar_, true);
           placeBesideFrame();
-          bar_->show();
+          showFloatingBar(bar_);
         }
         placeBesideFrame();
       }
@@ -208,7 +217,10 @@ IToolBar& IToolBar::setLocation(Location location) {
       else
         follower_->placeWhenFrameShows();
     }
-    bar->setVisible(main->isVisible());
+    if (main->isVisible())
+      showFloatingBar(bar);
+    else
+      bar->hide();
     return *this;
   }
   if (wasFloating) {

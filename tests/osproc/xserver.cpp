@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -40,6 +43,9 @@ std::vector<unsigned long> windowsOf(Display* display, ::Window window, const ch
   return values;
 }
 
+// The tests' settings of twm, beside this source.
+std::string twmConfig() { return (std::filesystem::path(__FILE__).parent_path() / "twmrc").string(); }
+
 }  // namespace
 
 XServer::XServer() {
@@ -59,29 +65,57 @@ XServer::~XServer() {
   if (server_.pid() > 0) server_.endWith(SIGTERM);
 }
 
-void XServer::startWindowManager() {
-  windowManager_ = startProgram({"openbox", "--sm-disable"}, {"DISPLAY=" + name_});
-  const ::Window root = DefaultRootWindow(display_);
-  // Openbox names its check window early in its start-up and publishes the
-  // (empty) client list once it has taken over the screen; a window mapped
-  // before that is never shown.
-  bool managing = eventually([&] {
-    std::vector<unsigned long> check = windowsOf(display_, root, "_NET_SUPPORTING_WM_CHECK");
-    return check.size() == 1 && !windowsOf(display_, check[0], "_NET_SUPPORTING_WM_CHECK").empty() &&
-           hasProperty(display_, root, "_NET_CLIENT_LIST");
-  }, 10s);
-  if (!managing) throw std::runtime_error("openbox did not start");
-  // Even then a window mapped at once may go unshown while openbox finishes
-  // its start-up; it is ready when a probe window gets mapped.
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    Child probe = startProgram({OSPROC_TESTWINDOW, "probe"}, {"DISPLAY=" + name_});
-    if (probe.readLine(1s)) return;
+void XServer::startWindowManager(Manager manager) {
+  const std::vector<std::string> display = {"DISPLAY=" + name_};
+  switch (manager) {
+    case Manager::openbox: windowManager_ = startProgram({"openbox", "--sm-disable"}, display); break;
+    case Manager::fluxbox: {
+      // Fluxbox writes its first settings into ~/.fluxbox; it gets a home of
+      // its own, so that the tests leave the user's alone.
+      char home[] = "/tmp/kelmsort-fluxbox-XXXXXX";
+      if (mkdtemp(home) == nullptr) throw std::runtime_error("no home for fluxbox");
+      managerHome_ = home;
+      // Without a background of its style's it starts no helper that would
+      // open a window of its own when it cannot draw one.
+      std::filesystem::create_directory(managerHome_ + "/.fluxbox");
+      std::ofstream(managerHome_ + "/.fluxbox/overlay") << "background: none\n";
+      windowManager_ = startProgram({"fluxbox"}, {"DISPLAY=" + name_, "HOME=" + managerHome_});
+      break;
+    }
+    case Manager::twm: windowManager_ = startProgram({"twm", "-f", twmConfig()}, display); break;
   }
-  throw std::runtime_error("openbox does not map windows");
+  const ::Window root = DefaultRootWindow(display_);
+  // An EWMH window manager names its check window early in its start-up and
+  // publishes the (empty) client list once it has taken over the screen; a
+  // window mapped before that is never shown.
+  if (manager != Manager::twm) {
+    bool managing = eventually([&] {
+      std::vector<unsigned long> check = windowsOf(display_, root, "_NET_SUPPORTING_WM_CHECK");
+      return check.size() == 1 && !windowsOf(display_, check[0], "_NET_SUPPORTING_WM_CHECK").empty() &&
+             hasProperty(display_, root, "_NET_CLIENT_LIST");
+    }, 20s);
+    if (!managing) throw std::runtime_error("the window manager did not start");
+  }
+  // Even then a window mapped at once may go unshown while the manager
+  // finishes its start-up; it is ready when a probe window gets mapped and
+  // managed (WM_STATE is the manager's mark on every window it manages).
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    Child probe = startProgram({OSPROC_TESTWINDOW, "probe"}, display);
+    std::optional<std::string> id = probe.readLine(1s);
+    if (id && eventually([&] { return hasProperty(display_, std::stoul(*id), "WM_STATE"); }, 1s)) return;
+  }
+  throw std::runtime_error("the window manager does not map windows");
 }
 
 void XServer::stopWindowManager() {
-  if (windowManager_.pid() > 0) windowManager_.endWith(SIGTERM);
+  // A window manager that does not end on being asked (fluxbox, at times)
+  // is ended with SIGKILL.
+  if (windowManager_.pid() > 0) {
+    ::kill(windowManager_.pid(), SIGTERM);
+    if (!windowManager_.waitFor(2s)) windowManager_.endWith(SIGKILL);
+  }
+  if (!managerHome_.empty()) std::filesystem::remove_all(managerHome_);
+  managerHome_.clear();
 }
 
 XServer::Window XServer::openWindow(const std::string& title, const std::vector<std::string>& options) {

@@ -25,8 +25,12 @@ class XServer {
   // A connection of the test's own, to look at what the services did.
   Display* display() const { return display_; }
 
-  // Starts openbox and waits until it manages the screen.
-  void startWindowManager();
+  // The window managers that the tests run: openbox and fluxbox keep the
+  // EWMH lists and desktops, twm frames windows as ICCCM says and keeps no
+  // lists.
+  enum class Manager { openbox, fluxbox, twm };
+  // Starts that window manager and waits until it maps windows.
+  void startWindowManager(Manager manager = Manager::openbox);
   void stopWindowManager();
 
   // A window of a new osproc_testwindow process; waits until it is mapped.
@@ -44,6 +48,8 @@ class XServer {
  private:
   Child server_;
   Child windowManager_;
+  // The home directory of a window manager that writes its settings there.
+  std::string managerHome_;
   std::string name_;
   Display* display_ = nullptr;
 };

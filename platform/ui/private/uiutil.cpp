@@ -44,16 +44,10 @@ QString mnemonicText(const IString& text) {
   return out;
 }
 
-namespace {
-
-// The display of the drawing system's connection to the X server; none off
-// X11.
 Display* x11Display() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->display() : nullptr;
 }
-
-}  // namespace
 
 void withoutMinMaxButtons(QWidget* window) {
   // Openbox offers minimize and maximize on every normal and dialog window,

@@ -9,7 +9,14 @@
 
 #include "platform/base/iresource.h"
 
+// Xlib's display, declared without its header, whose names clash with Qt's.
+struct _XDisplay;
+
 namespace iui {
+
+// The display of the drawing system's connection to the X server; none off
+// X11.
+_XDisplay* x11Display();
 
 // Names the widget by its window id, so that the widget of a window can be
 // found from outside (tests, accessibility tools).
