@@ -214,7 +214,7 @@ TEST_F(KillTest, WhatNamesNoLiveProcessOfTheReadingIsReportedAndNothingEnds) {
 // telling the kernel which id it gave last. Nothing when the host does not
 // let the test choose ids, or other processes keep taking it first.
 std::optional<Child> startWithId(pid_t pid) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
     {
       std::ofstream last("/proc/sys/kernel/ns_last_pid");
       if (!(last << (pid - 1) << std::flush)) return std::nullopt;
