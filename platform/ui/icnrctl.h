@@ -311,8 +311,28 @@ private:
   QTreeView* view() const;
   ICnrViewGlue* glue() const;
   void closeContents();
-  void refreshObject(ICnrItem* item, bool immediate);
+  // Redraws the object's row; with textChanged (a caller's refresh after a
+  // change of the object's texts) the row is measured again too.
+  void refreshObject(ICnrItem* item, bool immediate, bool textChanged = true);
+  // Redraws the object's rows in every container that holds it, after a
+  // change of its emphasis that leaves its texts as they are.
+  static void redrawRows(ICnrObj* object);
   void unlinkSubtree(ICnrItem* item);
+
+  // Column widths: a row's texts are counted while the row is shown, and
+  // each column is made as wide as the widest text counted in it.
+  std::vector<int> measureRow(const ICnrItem* item) const;
+  void setCounted(ICnrItem* item, bool shown);
+  // Counts the item and its descendants as their shown state now is.
+  void recountSubtree(ICnrItem* item);
+  void remeasureRow(ICnrItem* item);
+  // Measures every shown row afresh (a new font, view or columns).
+  void remeasureAll();
+  // Sizes the view's sections to the counted widths; the last one fills
+  // the rest of the viewport. With force the sizes that were set before are
+  // taken as lost (the view's sections were made anew); with refill the
+  // last section is fitted to the others again (the user resized one).
+  void applyWidths(bool force = false, bool refill = false);
 
   Style style_;
   bool treeView_ = true;

@@ -14,6 +14,9 @@ struct ICnrItem {
   std::list<ICnrItem*> children;
   std::list<ICnrItem*>::iterator self;  // place in parent->children
   bool hidden = false;
+  // The widths of the row's texts, one per column, while the container
+  // counts them (while the row is shown); empty otherwise.
+  std::vector<int> widths;
 
   // Row cache of the children: rows[i] is the child in row i while
   // rowsValid; each child's row is its index there.
