@@ -17,6 +17,15 @@
 // the line spacing. The heading area (column headings, or the title area of
 // the tree-text view) is the line height plus 8 pixels. Both views keep a
 // horizontal scroll bar, so equal containers have equal viewports.
+//
+// No text is cut short or elided: every column is as wide as the widest text
+// of the rows that the view shows (in tree-text view with the row's
+// indentation), and at least as wide as its heading; the last column reaches
+// the viewport's right edge at least, and the horizontal scroll bar covers
+// what lies beyond it. The widths follow rows that are added, removed,
+// expanded into view, collapsed or hidden, a refreshed object's new texts,
+// and a new font, without redrawing every row. A column given a display
+// width keeps that width.
 
 #include <memory>
 #include <vector>
