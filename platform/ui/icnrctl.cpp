@@ -188,9 +188,10 @@ void ICnrCtl::updateHeading() {
 // ---------------------------------------------------------------------------
 // Column widths.
 
-std::vector<int> ICnrCtl::measureRow(const ICnrItem* item) const {
+void ICnrCtl::measureRow(const ICnrItem* item, ICnrRowWidths& widths) const {
+  widths.clear();
   QTreeView* v = view();
-  if (!v || !item->object) return {};
+  if (!v || !item->object) return;
   if (!qt_->measure) {
     // The style keeps a margin on either side of a cell's text; a pixel
     // more on each side absorbs the rounding of the text's layout.
@@ -204,19 +205,18 @@ std::vector<int> ICnrCtl::measureRow(const ICnrItem* item) const {
     // A tree row stands indented by its level, the expanders' column first.
     int level = 1;
     for (const ICnrItem* p = item->parent; p && p != root_.get(); p = p->parent) ++level;
-    return {level * qt_->indent + measure.cellWidth(object->iconText())};
+    widths.push_back(level * qt_->indent + measure.cellWidth(object->iconText()));
+  } else if (columns_.empty()) {
+    widths.push_back(measure.cellWidth(object->iconText()));
+  } else {
+    for (const IContainerColumn* column : columns_) widths.push_back(measure.cellWidth(column->textOf(object)));
   }
-  if (columns_.empty()) return {measure.cellWidth(object->iconText())};
-  std::vector<int> widths;
-  widths.reserve(columns_.size());
-  for (const IContainerColumn* column : columns_) widths.push_back(measure.cellWidth(column->textOf(object)));
-  return widths;
 }
 
 void ICnrCtl::setCounted(ICnrItem* item, bool shown) {
   if (shown == !item->widths.empty()) return;
   if (shown) {
-    item->widths = measureRow(item);
+    measureRow(item, item->widths);
     qt_->widths.add(item->widths);
   } else {
     qt_->widths.remove(item->widths);
@@ -416,7 +416,8 @@ void ICnrCtl::restoreViewState() {
     });
   }
   syncCurrent();
-  applyWidths(true);
+  // A reset keeps the sizes of the view's sections while their number stays.
+  applyWidths();
 }
 
 void ICnrCtl::syncExpansion(ICnrItem* item) {

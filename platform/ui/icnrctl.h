@@ -35,6 +35,7 @@
 #include "platform/ui/iwindow.h"
 
 class ICnrModel;
+class ICnrRowWidths;
 class ICnrViewGlue;
 class QTreeView;
 struct ICnrQt;
@@ -330,7 +331,7 @@ private:
 
   // Column widths: a row's texts are counted while the row is shown, and
   // each column is made as wide as the widest text counted in it.
-  std::vector<int> measureRow(const ICnrItem* item) const;
+  void measureRow(const ICnrItem* item, ICnrRowWidths& widths) const;
   void setCounted(ICnrItem* item, bool shown);
   // Counts the item and its descendants as their shown state now is.
   void recountSubtree(ICnrItem* item);

@@ -15,7 +15,7 @@ QString iui::shownText(const IString& text) {
 
 void ICnrColumnWidths::clear(std::size_t columns) { columns_.assign(columns, {}); }
 
-void ICnrColumnWidths::add(const std::vector<int>& widths) {
+void ICnrColumnWidths::add(const ICnrRowWidths& widths) {
   if (widths.size() > columns_.size()) columns_.resize(widths.size());
   for (std::size_t i = 0; i < widths.size(); ++i) {
     Column& column = columns_[i];
@@ -26,7 +26,7 @@ void ICnrColumnWidths::add(const std::vector<int>& widths) {
   }
 }
 
-void ICnrColumnWidths::remove(const std::vector<int>& widths) {
+void ICnrColumnWidths::remove(const ICnrRowWidths& widths) {
   for (std::size_t i = 0; i < widths.size() && i < columns_.size(); ++i) {
     Column& column = columns_[i];
     std::size_t width = std::size_t(std::max(widths[i], 0));

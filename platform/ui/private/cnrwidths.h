@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/istring.h"
+#include "platform/ui/private/cnritem.h"
 
 namespace iui {
 
@@ -31,8 +32,8 @@ public:
   std::size_t columns() const { return columns_.size(); }
 
   // Counts the widths of one row (one per column), or takes them back.
-  void add(const std::vector<int>& widths);
-  void remove(const std::vector<int>& widths);
+  void add(const ICnrRowWidths& widths);
+  void remove(const ICnrRowWidths& widths);
 
   // The widest width counted in the column; 0 when no row is counted.
   int widest(std::size_t column) const;
