@@ -7,6 +7,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/ui/icnrevt.h"

@@ -11,6 +11,7 @@
 
 #include "cnrfixture.h"
 #include "platform/ui/icnrcol.h"
+#include "platform/ui/private/cnrwidths.h"
 
 namespace {
 
@@ -27,6 +28,25 @@ struct Step {
 };
 
 }  // namespace
+
+TEST(ColumnWidths, ACellIsAsWideAsItsTextShapedInTheFont) {
+  // Texts of digits are added up from the digits' advances; in every font
+  // the result is the shaped text's own width.
+  const std::vector<QFont> fonts = {iui::toQFont(IFont("Helv", 8)), QFont("DejaVu Sans Mono", 10),
+                                    QFont("DejaVu Serif", 13, QFont::Bold, true)};
+  const std::vector<std::string> texts = {"0", "17", "65535", "4294967295", "1111111111", "/usr/bin/openbox",
+                                          "\nline", "0107 0106"};
+  for (const QFont& font : fonts) {
+    ICnrTextMeasure measure(font, 9);
+    QFontMetrics metrics(font);
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(font.family().toStdString() + " " + text);
+      int shaped = metrics.horizontalAdvance(iui::shownText(IString(text))) + 9;
+      EXPECT_EQ(measure.cellWidth(IString(text)), shaped);
+      EXPECT_EQ(measure.cellWidth(IString(text)), shaped) << "measured again, from what the measure keeps";
+    }
+  }
+}
 
 TEST(ColumnWidths, FollowTheWidestTextOfTheShownRows) {
   IWindow top(1, nullptr);

@@ -1,8 +1,8 @@
 #include "platform/ui/private/cnrmodel.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>

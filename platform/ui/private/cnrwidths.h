@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QString>
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 #include "platform/base/istring.h"
@@ -29,7 +28,6 @@ class ICnrColumnWidths {
 public:
   // Forgets every row, keeping room for that many columns.
   void clear(std::size_t columns);
-  std::size_t columns() const { return columns_.size(); }
 
   // Counts the widths of one row (one per column), or takes them back.
   void add(const ICnrRowWidths& widths);
