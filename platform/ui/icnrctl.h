@@ -17,6 +17,15 @@
 // the line spacing. The heading area (column headings, or the title area of
 // the tree-text view) is the line height plus 8 pixels. Both views keep a
 // horizontal scroll bar, so equal containers have equal viewports.
+//
+// No text is cut short or elided: every column is as wide as the widest text
+// of the rows that the view shows (in tree-text view with the row's
+// indentation), and at least as wide as its heading; the last column reaches
+// the viewport's right edge at least, and the horizontal scroll bar covers
+// what lies beyond it. The widths follow rows that are added, removed,
+// expanded into view, collapsed or hidden, a refreshed object's new texts,
+// and a new font, without redrawing every row. A column given a display
+// width keeps that width.
 
 #include <memory>
 #include <vector>
@@ -26,6 +35,7 @@
 #include "platform/ui/iwindow.h"
 
 class ICnrModel;
+class ICnrRowWidths;
 class ICnrViewGlue;
 class QTreeView;
 struct ICnrQt;
@@ -311,8 +321,28 @@ private:
   QTreeView* view() const;
   ICnrViewGlue* glue() const;
   void closeContents();
-  void refreshObject(ICnrItem* item, bool immediate);
+  // Redraws the object's row; with textChanged (a caller's refresh after a
+  // change of the object's texts) the row is measured again too.
+  void refreshObject(ICnrItem* item, bool immediate, bool textChanged = true);
+  // Redraws the object's rows in every container that holds it, after a
+  // change of its emphasis that leaves its texts as they are.
+  static void redrawRows(ICnrObj* object);
   void unlinkSubtree(ICnrItem* item);
+
+  // Column widths: a row's texts are counted while the row is shown, and
+  // each column is made as wide as the widest text counted in it.
+  void measureRow(const ICnrItem* item, ICnrRowWidths& widths) const;
+  void setCounted(ICnrItem* item, bool shown);
+  // Counts the item and its descendants as their shown state now is.
+  void recountSubtree(ICnrItem* item);
+  void remeasureRow(ICnrItem* item);
+  // Measures every shown row afresh (a new font, view or columns).
+  void remeasureAll();
+  // Sizes the view's sections to the counted widths; the last one fills
+  // the rest of the viewport. With force the sizes that were set before are
+  // taken as lost (the view's sections were made anew); with refill the
+  // last section is fitted to the others again (the user resized one).
+  void applyWidths(bool force = false, bool refill = false);
 
   Style style_;
   bool treeView_ = true;

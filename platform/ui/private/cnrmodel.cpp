@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include <QTimerEvent>
 
 #include "platform/ui/icnrevt.h"
+#include "platform/ui/private/cnrwidths.h"
 #include "platform/ui/private/qtconv.h"
 
 // ---------------------------------------------------------------------------
@@ -56,16 +58,6 @@ int ICnrModel::columnCount(const QModelIndex&) const {
 
 bool ICnrModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
 
-namespace {
-// A report line may begin with a line break; a row shows it as a blank.
-QString oneLine(const IString& text) {
-  QString s = iui::toQString(text);
-  s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  return s;
-}
-}  // namespace
-
 QVariant ICnrModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return QVariant();
   ICnrItem* item = itemAt(index);
@@ -78,10 +70,10 @@ QVariant ICnrModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-      return oneLine(text());
+      return iui::shownText(text());
     case Qt::SizeHintRole: {
       int width = 0;
-      if (view) width = QFontMetrics(view->font()).horizontalAdvance(oneLine(text())) + 8;
+      if (view) width = QFontMetrics(view->font()).horizontalAdvance(iui::shownText(text())) + 8;
       return QSize(width, int(container_->rowHeight()));
     }
     case Qt::BackgroundRole:
@@ -319,6 +311,11 @@ ICnrViewGlue::ICnrViewGlue(ICnrCtl* container, QWidget* frame) : QObject(frame),
       container_->notify(event);
     });
   });
+  // A column that the user makes narrower or wider moves the last one,
+  // which still reaches the viewport's right edge.
+  QObject::connect(view->header(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
+    if (view_ && section + 1 < view_->header()->count()) container_->applyWidths(false, true);
+  });
   QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [=, this](int value) {
     int amount = value - lastHorizontal;
     lastHorizontal = value;
@@ -331,6 +328,8 @@ ICnrViewGlue::ICnrViewGlue(ICnrCtl* container, QWidget* frame) : QObject(frame),
 }
 
 bool ICnrViewGlue::eventFilter(QObject* object, QEvent* event) {
+  // The last column fills a wider viewport.
+  if (event->type() == QEvent::Resize && view_ && object == view_->viewport()) container_->applyWidths();
   if (event->type() == QEvent::KeyPress && object == view_.data()) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F1) {
