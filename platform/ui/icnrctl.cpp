@@ -6,7 +6,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <optional>
 #include <unordered_set>
 
 #include "platform/ui/icnrevt.h"
