@@ -302,13 +302,12 @@ void removeLeftoverFiles(int dirFd, const std::string& base) {
   const std::string prefix = hiddenPrefixOf(base);
   std::vector<std::string> names;
   {
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) return;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listFd), ::closedir);
-    if (!dir) {
-      ::close(listFd);
-      return;
-    }
+    FileDescriptor listFd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listFd.valid()) return;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listFd.get()), ::closedir);
+    if (!dir) return;
+    // The directory stream closes the descriptor from now on.
+    listFd.release();
     while (const dirent* entry = ::readdir(dir.get())) {
       if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) names.emplace_back(entry->d_name);
     }
