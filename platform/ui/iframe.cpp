@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
@@ -76,6 +75,14 @@ protected:
     frame_->frameMarginsKnown();
   }
 
+  bool event(QEvent* event) override {
+    if (event->type() == iui::framingEventType()) {
+      frame_->frameMarginsKnown();
+      return true;
+    }
+    return QMainWindow::event(event);
+  }
+
 private:
   IFrameWindow* frame_;
 };
@@ -108,6 +115,9 @@ QWidget* IFrameWindow::makeWidget(IFrameWindow* frame, IWindow* owner, const Sty
   // Switching to another program's window is stamped with the user's last
   // input, which the frames' events tell.
   iui::watchUserInputTime();
+  // A frame placed before the window manager framed it is placed again once
+  // the manager tells that it did.
+  iui::watchFraming();
   auto* widget = new IFrameWidget(frame, ownerWidget, flagsFor(style, ownerWidget != nullptr));
   // A frame shows only the icon given to it (setIcon); the drawing system
   // would otherwise give an owned frame its owner's icon.
@@ -240,11 +250,12 @@ IWindow& IFrameWindow::show(bool visible) {
     if (pending_) {
       // The drawing system enlarges a window below its minimum from the
       // top-left corner when it shows it; the placement keeps the lower-left.
+      // The placement is done with only if the window manager had framed
+      // the window before it was applied: one that frames it meanwhile does
+      // so around the margins that were known before.
+      const bool framed = iui::isFramed(w);
       applyGeometry(*pending_);
-      if (iui::isFramed(w))
-        pending_.reset();
-      else
-        watchFrameMargins();
+      if (framed) pending_.reset();
     }
   }
   return *this;
@@ -409,14 +420,16 @@ void IFrameWindow::applyGeometry(const Placement& placement) {
 void IFrameWindow::place(const Placement& placement) {
   QWidget* w = widget();
   if (!w) return;
-  applyGeometry(placement);
   // Until the window manager has framed the window its margins may be
   // unknown or only announced; the placement is applied again once the
-  // frame stands.
-  if (w->isWindow() && !(w->isVisible() && iui::isFramed(w)))
-    pending_ = placement;
-  else
+  // frame stands. Whether it stands is asked before the margins are read,
+  // since the manager may frame the window in between.
+  const bool framed = !w->isWindow() || (w->isVisible() && iui::isFramed(w));
+  applyGeometry(placement);
+  if (framed)
     pending_.reset();
+  else
+    pending_ = placement;
 }
 
 IWindow& IFrameWindow::moveSizeTo(const IRectangle& r) {
@@ -429,29 +442,14 @@ IWindow& IFrameWindow::moveTo(const IPoint& position) {
   return *this;
 }
 
-void IFrameWindow::watchFrameMargins() {
-  // The window system frames a new window shortly after it is shown and
-  // tells its margins without an event of the drawing system's; the frame
-  // looks for them for five seconds, after which it takes the window as one
-  // without a frame.
-  auto* timer = new QTimer(widget());
-  auto ticks = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, timer, [this, timer, ticks] {
-    frameMarginsKnown();
-    if (!pending_ || ++*ticks >= 500) {
-      pending_.reset();
-      timer->deleteLater();
-      timer->stop();
-    }
-  });
-  timer->start(10);
-}
-
 void IFrameWindow::frameMarginsKnown() {
   QWidget* w = widget();
   if (!pending_ || !w || !w->isVisible() || !iui::isFramed(w)) return;
   // Applied again also with the margins it was placed with: the frame's
   // minimum may have grown meanwhile, as its contents took their sizes.
+  // The window manager tells when it has framed the window (its WM_STATE,
+  // after it reparented the window into its frame), however long that
+  // takes, so no placement is given up on after a time.
   Placement placement = *pending_;
   pending_.reset();
   applyGeometry(placement);

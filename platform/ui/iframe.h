@@ -119,7 +119,6 @@ private:
   void closeRequested();
   void windowStateChanged(bool minimized, bool maximized, bool wasMinimized, bool wasMaximized);
   void frameMarginsKnown();
-  void watchFrameMargins();
   void closeLater();
   // Where the frame goes: the lower-left corner of its outer rectangle, and
   // the outer size, unless the frame keeps its own.

@@ -12,7 +12,7 @@
 #   byte; the message is on standard error too.
 # - A stored size of 0 by 0 keeps the frame's own outer size at the stored
 #   position; a stored rectangle below the frame's minimum keeps its stored
-#   lower-left corner.
+#   lower-left corner, also when the window manager frames the window late.
 # - A file-size limit below the profile's size: the failed writes are shown
 #   as in an unwritable directory, and nothing is left beside the profile.
 #
@@ -214,6 +214,23 @@ import -window root "$out/startup-small-rectangle.png"
 [ "$w" -gt 40 ] && [ "$h" -gt 30 ] || fail "the small rectangle was not grown to the frame's minimum: $w x $h"
 [ "$x $((screen_height - y - h))" = "100 200" ] || fail "the small rectangle's lower-left corner moved to $x,$((screen_height - y - h)), not 100,200"
 close_main "$wid" "a small rectangle"
+
+# The same, with a window manager that frames the window only long after the
+# program showed it, as on a busy machine: the same lower-left corner.
+printf '[kelmsort]\nsize=280000001E000000\nposition=64000000C8000000\n' >"$home/kelmsort.ini"
+kill -STOP "$X_WM_PID"
+start_in "$home"
+for _ in $(seq 200); do
+  xdotool search --name "^${title}\$" >/dev/null 2>&1 && break
+  sleep 0.05
+done
+sleep 8
+kill -CONT "$X_WM_PID"
+wid="$(wait_main)" || fail "the window did not start with a small rectangle framed late: $(cat "$work/stderr")"
+read -r x y w h <<<"$(settled_geometry "$wid")"
+[ "$x $((screen_height - y - h))" = "100 200" ] ||
+  fail "framed late, the small rectangle's lower-left corner moved to $x,$((screen_height - y - h)), not 100,200"
+close_main "$wid" "a small rectangle framed late"
 # 4. A file-size limit below the profile's size (ulimit -f 8: 8 KiB) fails
 # every write as a full disk would: a box tells of the failed write at
 # start-up, the window starts, closing it shows the failed layout write, and

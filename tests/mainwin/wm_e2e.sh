@@ -4,7 +4,8 @@
 # Close and a new start, and stays there over a start without a change; Show
 # application brings forward a program window that names no process (as
 # xlogo), from another desktop where the manager keeps desktops; the floating
-# tool bar is a fixed-size utility window without a task-bar entry.
+# tool bar is a fixed-size utility window without a task-bar entry. The
+# window's place holds also when the manager frames it late.
 #
 #   wm_e2e.sh PROGRAM OUTPUT_DIR WMCLOSE TESTWINDOW WM
 set -euo pipefail
@@ -52,9 +53,19 @@ wait_managed() {
 }
 
 # Starts the program and waits for its main window; sets app_pid and wid.
+# With a number, the window manager has been stopped, and it goes on that
+# many seconds after the program made its window.
 start_program() {
   "$program" >"$work/stdout" 2>"$work/stderr" &
   app_pid=$!
+  if [ -n "${1:-}" ]; then
+    for _ in $(seq 200); do
+      xdotool search --name "^${title}\$" >/dev/null 2>&1 && break
+      sleep 0.05
+    done
+    sleep "$1"
+    kill -CONT "$X_WM_PID"
+  fi
   wid=""
   for _ in $(seq 200); do
     wid="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1 || true)"
@@ -205,6 +216,15 @@ else
 fi
 close_program "the second start"
 [ "$(grep -E '^(position|size)=' kelmsort.ini)" = "$stored" ] || fail "a start without a change moved the window: $(grep -E '^(position|size)=' kelmsort.ini), was $stored"
+
+# A window manager that frames the window only long after the program showed
+# it, as on a busy machine: the frame comes back where it was all the same.
+kill -STOP "$X_WM_PID"
+start_program 8
+read -r sx sy sw sh <<<"$(outer_geometry)"
+[ "$sx $sy $sw $sh" = "$gx $gy $gw $gh" ] ||
+  fail "framed late, the frame came back at $sx,$sy ${sw}x$sh, not at $gx,$gy ${gw}x$gh"
+close_program "the late framing"
 
 # 3. The floating tool bar: the hints of a fixed-size tool window.
 printf '[kelmsort]\nFontVector=00000000\nFontNonProp=00000000\nFontFace=48656C76\nFontSize=08000000\nFontBold=00000000\nFontItalic=00000000\ntoolbar=80000000\n' >kelmsort.ini

@@ -103,7 +103,55 @@ private:
   int inputOpcode_;
 };
 
+// Tells a top-level widget when the window manager reparents its window or
+// changes the window's WM_STATE or _NET_FRAME_EXTENTS: the drawing system
+// takes these in without an event of its own.
+class FramingFilter : public QAbstractNativeEventFilter {
+public:
+  FramingFilter(xcb_atom_t wmState, xcb_atom_t frameExtents) : wmState_(wmState), frameExtents_(frameExtents) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+      case XCB_REPARENT_NOTIFY: tell(reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window); break;
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (change->atom == wmState_ || change->atom == frameExtents_) tell(change->window);
+        break;
+      }
+      default: break;
+    }
+    return false;
+  }
+
+private:
+  static void tell(xcb_window_t window) {
+    QWidget* widget = QWidget::find(static_cast<WId>(window));
+    if (widget && widget->isWindow()) QCoreApplication::postEvent(widget, new QEvent(framingEventType()));
+  }
+
+  xcb_atom_t wmState_;
+  xcb_atom_t frameExtents_;
+};
+
 }  // namespace
+
+QEvent::Type framingEventType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+void watchFraming() {
+  static bool watching = false;
+  Display* display = x11Display();
+  if (watching || !QCoreApplication::instance() || !display) return;
+  watching = true;
+  // Lives as long as the program: the application keeps the pointer.
+  static FramingFilter filter(static_cast<xcb_atom_t>(atom(display, "WM_STATE")),
+                              static_cast<xcb_atom_t>(atom(display, "_NET_FRAME_EXTENTS")));
+  QCoreApplication::instance()->installNativeEventFilter(&filter);
+}
 
 std::optional<QMargins> x11FrameMargins(QWidget* window) {
   Display* display = x11Display();

@@ -5,6 +5,7 @@
 // input. Each does nothing (or answers nothing) off X11. For the sources of
 // platform/ui only.
 
+#include <QEvent>
 #include <QMargins>
 #include <optional>
 
@@ -23,6 +24,16 @@ std::optional<QMargins> x11FrameMargins(QWidget* window);
 // gave the window WM_STATE. Off X11: whether the drawing system tells any
 // frame margins.
 bool isFramed(QWidget* window);
+
+// The event that a top-level widget receives when the window manager may
+// have framed its window or changed the frame: the window was reparented,
+// or its WM_STATE or _NET_FRAME_EXTENTS changed. It comes from the message
+// loop, after the drawing system has taken in the X events before it.
+QEvent::Type framingEventType();
+
+// Makes top-level widgets receive the event above (once per program); off
+// X11 none comes.
+void watchFraming();
 
 // For a window not shown yet: asks an EWMH window manager that offers it to
 // tell the frame's extents before the window maps (_NET_REQUEST_FRAME_EXTENTS),
