@@ -9,10 +9,14 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <optional>
+#include <thread>
+
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "childprocess.h"
 #include "modaldriver.h"
@@ -211,10 +215,18 @@ TEST_F(KillTest, WhatNamesNoLiveProcessOfTheReadingIsReportedAndNothingEnds) {
 }
 
 // Starts a process that gets the id `pid` (of a process that has ended), by
-// telling the kernel which id it gave last. Nothing when the host does not
-// let the test choose ids, or other processes keep taking it first.
+// telling the kernel which id it gave last. On a busy host another process
+// may take the id first; the id is then tried again once that one has ended,
+// for up to 20 seconds. Nothing when the host does not let the test choose
+// ids, or the id stays taken.
 std::optional<Child> startWithId(pid_t pid) {
-  for (int attempt = 0; attempt < 500; ++attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::string taken = "/proc/" + std::to_string(pid);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::access(taken.c_str(), F_OK) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
     {
       std::ofstream last("/proc/sys/kernel/ns_last_pid");
       if (!(last << (pid - 1) << std::flush)) return std::nullopt;
