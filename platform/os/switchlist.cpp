@@ -152,19 +152,13 @@ std::vector<Found> programWindows(Display* display, const Atoms& atoms) {
   // and the program windows stand below them, marked by the WM_STATE that the
   // manager gives every window it manages; where none runs, they are the
   // program windows themselves. Menus and tool tips set override-redirect.
-  Window rootReturn = None;
-  Window parent = None;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0) return found;
-  std::unique_ptr<Window, xproperty::XFreer> held(children);
-  for (unsigned int i = 0; children != nullptr && i < count; ++i) {
+  for (const Window topLevel : xproperty::childrenOf(display, root)) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.override_redirect) continue;
-    const Window client = xclient::clientWindowOf(display, children[i]);
+    if (XGetWindowAttributes(display, topLevel, &attributes) == 0 || attributes.override_redirect) continue;
+    const Window client = xclient::clientWindowOf(display, topLevel);
     if (client == None) {
       // A window that no manager frames counts while it is on the screen.
-      if (attributes.map_state == IsViewable) found.push_back({children[i], children[i], true, false});
+      if (attributes.map_state == IsViewable) found.push_back({topLevel, topLevel, true, false});
       continue;
     }
     const std::optional<long> state = xclient::wmState(display, client);
@@ -172,9 +166,9 @@ std::vector<Found> programWindows(Display* display, const Atoms& atoms) {
     if (XGetWindowAttributes(display, client, &clientAttributes) == 0) continue;
     const bool viewable = clientAttributes.map_state == IsViewable;
     if (state == IconicState)
-      found.push_back({client, children[i], viewable, true});
+      found.push_back({client, topLevel, viewable, true});
     else if (state == NormalState && viewable)
-      found.push_back({client, children[i], true, false});
+      found.push_back({client, topLevel, true, false});
   }
   return found;
 }
@@ -222,18 +216,6 @@ std::vector<Candidate> currentEntries(Display* display) {
   return entries;
 }
 
-void sendToRoot(Display* display, Window window, Atom message, long first, long second, long third) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = message;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = first;
-  event.xclient.data.l[1] = second;
-  event.xclient.data.l[2] = third;
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-}
-
 // Asks a window manager that keeps desktops to show the window's desktop,
 // then to activate the window, both stamped with the time of the user's last
 // input: the request of a pager or task list (source indication 2), which
@@ -245,8 +227,9 @@ void activate(Display* display, Window window, const Atoms& atoms) {
   std::vector<unsigned long> current = xproperty::readCardinals(display, root, atoms.currentDesktop, XA_CARDINAL);
   // 0xFFFFFFFF: the window shows on every desktop.
   if (desktop.size() == 1 && desktop[0] != 0xFFFFFFFFul && current.size() == 1 && desktop[0] != current[0])
-    sendToRoot(display, root, atoms.currentDesktop, static_cast<long>(desktop[0]), static_cast<long>(time), 0);
-  sendToRoot(display, window, atoms.activeWindow, 2, static_cast<long>(time), None);
+    xproperty::sendToRoot(display, root, atoms.currentDesktop,
+                          {static_cast<long>(desktop[0]), static_cast<long>(time), 0, 0, 0});
+  xproperty::sendToRoot(display, window, atoms.activeWindow, {2, static_cast<long>(time), None, 0, 0});
 }
 
 // Without a window manager that takes requests: an iconic window is mapped

@@ -5,25 +5,12 @@
 #include <unistd.h>
 
 #include <deque>
-#include <memory>
 
 #include "platform/os/xproperty.h"
 
 namespace xclient {
 
 namespace {
-
-// The windows directly below `window`, bottom to top.
-std::vector<Window> childrenOf(Display* display, Window window) {
-  Window root = None;
-  Window parent = None;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return {};
-  std::unique_ptr<Window, xproperty::XFreer> held(children);
-  if (children == nullptr) return {};
-  return std::vector<Window>(children, children + count);
-}
 
 // A frame holds its client within a few levels; a window tree deeper than
 // this below one top-level window is not searched further.
@@ -46,30 +33,35 @@ Window clientWindowOf(Display* display, Window topLevel) {
     queue.pop_front();
     if (wmState(display, window)) return window;
     if (depth >= kDeepestClient) continue;
-    for (Window child : childrenOf(display, window)) queue.emplace_back(child, depth + 1);
+    for (Window child : xproperty::childrenOf(display, window)) queue.emplace_back(child, depth + 1);
   }
   return None;
 }
 
-ClientPids::ClientPids(Display* display) : display_(display) {
+ClientPids::ClientPids(Display* display) : display_(display) {}
+
+bool ClientPids::usable() const {
+  if (usable_) return *usable_;
+  usable_ = false;
   int event = 0;
   int error = 0;
   int major = 0;
   int minor = 0;
-  if (!XResQueryExtension(display, &event, &error)) return;
+  if (!XResQueryExtension(display_, &event, &error)) return false;
   // Client ids came with version 1.2 of the extension.
-  if (XResQueryVersion(display, &major, &minor) == 0 || major < 1 || (major == 1 && minor < 2)) return;
+  if (XResQueryVersion(display_, &major, &minor) == 0 || major < 1 || (major == 1 && minor < 2)) return false;
   // A window of this connection, to learn what the server takes for this
   // process's id.
-  const Window probe = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, InputOnly,
+  const Window probe = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, InputOnly,
                                      CopyFromParent, 0, nullptr);
   std::optional<pid_t> own = query(probe);
-  XDestroyWindow(display, probe);
+  XDestroyWindow(display_, probe);
   usable_ = own && *own == getpid();
+  return *usable_;
 }
 
 std::optional<pid_t> ClientPids::pidOf(Window window) const {
-  if (!usable_) return std::nullopt;
+  if (!usable()) return std::nullopt;
   return query(window);
 }
 

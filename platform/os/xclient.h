@@ -27,6 +27,8 @@ std::optional<long> wmState(Display* display, Window window);
 // this process sees them: the id that the server gives for this very
 // connection must be this process's own id (a server on another machine, or
 // one in another pid namespace, answers with ids that mean nothing here).
+// The check is made when a window first needs it, so that a task list whose
+// windows all name their process never asks the extension.
 class ClientPids {
  public:
   explicit ClientPids(Display* display);
@@ -37,10 +39,12 @@ class ClientPids {
   std::optional<pid_t> pidOf(Window window) const;
 
  private:
+  bool usable() const;
   std::optional<pid_t> query(XID resource) const;
 
   Display* display_;
-  bool usable_ = false;
+  // Whether the server's answers can be taken, once it was asked.
+  mutable std::optional<bool> usable_;
 };
 
 }  // namespace xclient

@@ -44,6 +44,37 @@ std::optional<std::string> readText(Display* display, Window window, Atom proper
   return std::string(reinterpret_cast<const char*>(found->data.get()), found->count);
 }
 
+std::vector<Window> childrenOf(Display* display, Window window) {
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return {};
+  std::unique_ptr<Window, XFreer> held(children);
+  if (children == nullptr) return {};
+  return std::vector<Window>(children, children + count);
+}
+
+Window parentOf(Display* display, Window window) {
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return None;
+  std::unique_ptr<Window, XFreer> held(children);
+  return parent;
+}
+
+void sendToRoot(Display* display, Window window, Atom message, const std::array<long, 5>& data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = message;
+  event.xclient.format = 32;
+  for (std::size_t i = 0; i < data.size(); ++i) event.xclient.data.l[i] = data[i];
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
 Window windowManagerCheckWindow(Display* display) {
   const Atom supportingWmCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
   std::vector<unsigned long> check = readCardinals(display, DefaultRootWindow(display), supportingWmCheck, XA_WINDOW);

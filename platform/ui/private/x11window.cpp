@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/os/usertime.h"
+#include "platform/os/xclient.h"
 #include "platform/os/xproperty.h"
 
 namespace iui {
@@ -29,17 +30,6 @@ Atom atom(Display* display, const char* name) { return XInternAtom(display, name
 std::optional<Window> nativeWindow(QWidget* widget) {
   if (!widget || !widget->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
   return static_cast<Window>(widget->winId());
-}
-
-// The parent of a window; None when it cannot be asked.
-Window parentOf(Display* display, Window window) {
-  Window root = None;
-  Window parent = None;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return None;
-  if (children != nullptr) XFree(children);
-  return parent;
 }
 
 bool wmSupports(Display* display, Atom feature) {
@@ -167,7 +157,7 @@ std::optional<QMargins> x11FrameMargins(QWidget* window) {
   const Window root = DefaultRootWindow(display);
   Window frame = *id;
   for (int depth = 0; depth < 8; ++depth) {
-    const Window parent = parentOf(display, frame);
+    const Window parent = xproperty::parentOf(display, frame);
     if (parent == None) return std::nullopt;
     if (parent == root) break;
     frame = parent;
@@ -188,7 +178,7 @@ bool isFramed(QWidget* window) {
   Display* display = x11Display();
   if (!display) return window->frameGeometry() != window->geometry();
   std::optional<Window> id = nativeWindow(window);
-  return id && xproperty::readCardinals(display, *id, atom(display, "WM_STATE"), atom(display, "WM_STATE")).size() >= 1;
+  return id && xclient::wmState(display, *id).has_value();
 }
 
 void requestFrameExtents(QWidget* window) {
@@ -197,12 +187,7 @@ void requestFrameExtents(QWidget* window) {
   const Atom request = atom(display, "_NET_REQUEST_FRAME_EXTENTS");
   if (!wmSupports(display, request)) return;
   const Window id = static_cast<Window>(window->winId());
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = id;
-  event.xclient.message_type = request;
-  event.xclient.format = 32;
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  xproperty::sendToRoot(display, id, request, {0, 0, 0, 0, 0});
   XFlush(display);
   const Atom extents = atom(display, "_NET_FRAME_EXTENTS");
   QElapsedTimer waited;
@@ -241,15 +226,8 @@ void fixedToolWindowHints(QWidget* window) {
   if (std::find(states.begin(), states.end(), skipTaskbar) == states.end()) states.push_back(skipTaskbar);
   XChangeProperty(display, id, netState, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = id;
-  event.xclient.message_type = netState;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 1;  // add
-  event.xclient.data.l[1] = static_cast<long>(skipTaskbar);
-  event.xclient.data.l[3] = 1;  // from an application
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  constexpr long kAdd = 1, kFromApplication = 1;
+  xproperty::sendToRoot(display, id, netState, {kAdd, static_cast<long>(skipTaskbar), 0, kFromApplication, 0});
   XFlush(display);
 }
 
